@@ -1,0 +1,91 @@
+// The game record: the one Game of the run, with its own board, the working
+// Position every search starts from, the legal moves of the side to move,
+// the history of the half-moves played, and the per-game state the driver
+// keeps between searches.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board/position.h"
+
+// One half-move of the history: the move as it stood in root_moves (so its
+// kind is right), the slot it captured (EMPTY if none), and the castling
+// states before it, each state + 1 in two bits: WK bits 0-1, WQ 2-3, BK 4-5,
+// BQ 6-7.
+struct HistoryRecord {
+  int16_t move;
+  int16_t captured;
+  int16_t castling;
+};
+
+constexpr int32_t HISTORY_START_CAPACITY = 80;
+constexpr int32_t HISTORY_GROWTH = 40;
+
+struct Game {
+  std::vector<HistoryRecord> history;  // history_capacity records
+  int32_t history_capacity = 0;
+  int32_t history_last = -1;  // index of the last stored record
+  int32_t last_ply = -1;      // index of the last half-move played
+  int32_t depth_limit = 999;
+  int32_t book_last_ply = -1;
+  int32_t ep_square = 0;  // en passant target when a capture there is possible
+  // The master copy of the position.
+  int32_t square[32] = {};
+  int32_t board[64] = {};
+  int32_t type[33] = {};
+  int32_t value[32] = {};
+  int32_t side_to_move = 0;
+  int32_t castling[4] = {};
+  MoveList root_moves = {};     // moves of the side to move, illegal ones flagged
+  Position search_position = {};
+  int32_t game_over = 0;  // 1 illegal set-up, 2 mate, 3 stalemate
+  int32_t target_time = 60;  // tenths of a second
+  int32_t max_time = 60;
+  int32_t resign_count = 0;
+  int32_t last_score = 0;
+  int32_t keep_table = 0;  // a new game keeps the transposition table
+  int32_t book_tries = 10;  // book misses still allowed in this game
+  Move last_move = 0;
+  Move ponder_move = 0;
+  Move ponder_reply = 0;
+  uint32_t ponder_time = 0;
+  int32_t ponder_depth = 0;
+  int32_t ponder_score = -32767;
+};
+
+extern Game game;
+
+// Result codes of play_move.
+constexpr int32_t PLAY_LEAVES_KING_ATTACKED = -2;
+constexpr int32_t PLAY_NOT_LISTED = -1;
+constexpr int32_t PLAY_OK = 0;
+constexpr int32_t PLAY_NEEDS_PROMOTION_PIECE = 1;
+constexpr int32_t PLAY_MATE = 2;
+constexpr int32_t PLAY_STALEMATE = 3;
+constexpr int32_t PLAY_REPETITION = 4;
+constexpr int32_t PLAY_FIFTY_MOVES = 5;
+constexpr int32_t PLAY_INSUFFICIENT_MATERIAL = 6;
+
+// Builds the history at its start capacity; called once at start-up.
+void create_game();
+void new_game();
+void refresh_root_moves();
+void set_start_position(Position& position);
+int32_t play_move(Move move);
+int32_t undo_move();
+
+void load_search_position();
+void store_search_position();
+
+int32_t is_irreversible(Move move, const Position& position);
+int32_t ep_target(Move move, const Position& position);
+int32_t captured_slot(Move move);
+int32_t pack_castling();
+void unpack_castling(int32_t byte);
+void take_back_on_board(const HistoryRecord& record);
+
+int32_t history_append(Move move, int32_t captured, int32_t castling_byte);
+const HistoryRecord& history_entry(int32_t index);
+void history_truncate(int32_t n);
+void history_reset();

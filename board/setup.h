@@ -1,0 +1,23 @@
+// Setting up the Game's position: FEN text, position files, game files and
+// the interface's edit mode, plus the FEN writer and the PRINT diagram.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Returns 0, -2 on a malformed board, or ILLEGAL when the side not to move
+// is in check. A failure leaves the Game as it was.
+int32_t setup_from_fen(const char* text);
+// The Game's position as the opening book's key text.
+std::string write_fen();
+// Returns 0, -1 when the file cannot be opened, -2 on a bad line or a
+// missing king.
+int32_t load_position_file(const char* name);
+// Returns 0, -10 when the file cannot be opened or a FEN line fails, or the
+// first non-zero result of play_move.
+int32_t load_game_file(const char* name);
+// Reads its own lines from the input until "."; returns the result of
+// finishing the set-up.
+int32_t edit_mode(std::FILE* input, int32_t side);
+void print_board();

@@ -1,0 +1,287 @@
+#include "driver/command_loop.h"
+
+#include <array>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+
+#include "board/shared_settings.h"
+#include "driver/output.h"
+#include "driver/search_thread.h"
+#include "platform/console_input.h"
+
+DriverState driver_state;
+std::atomic<int32_t> analyze_mode{0};
+std::atomic<int32_t> post_enabled{0};
+std::atomic<int32_t> ponder_enabled{0};
+
+namespace {
+
+// Draw score, in score units, against opponents known to play for draws.
+constexpr int32_t OPPONENT_DRAW_SCORE = 100;
+constexpr std::array<std::string_view, 4> DRAWISH_OPPONENTS = {"CRAFTY", "ANMON", "YACE",
+                                                               "RUFFIAN"};
+
+// ---- Number reading -------------------------------------------------------
+// These follow the C library's %d and atoi, except that a number too large
+// for 32 bits saturates instead of being undefined.
+
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+void skip_whitespace(std::string_view text, size_t& at) {
+  while (at < text.size() && is_blank(text[at])) ++at;
+}
+
+// %d: skips white space, reads an optional sign and at least one digit.
+bool scan_int(std::string_view text, size_t& at, int32_t& value) {
+  size_t p = at;
+  skip_whitespace(text, p);
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  if (p >= text.size() || !std::isdigit(static_cast<unsigned char>(text[p]))) return false;
+  int64_t magnitude = 0;
+  while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
+    if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (text[p] - '0');
+    ++p;
+  }
+  int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > INT32_MAX) signed_value = INT32_MAX;
+  if (signed_value < INT32_MIN) signed_value = INT32_MIN;
+  value = static_cast<int32_t>(signed_value);
+  at = p;
+  return true;
+}
+
+// atoi: like %d, but no digits gives 0.
+int32_t read_decimal(std::string_view text) {
+  size_t at = 0;
+  int32_t value = 0;
+  return scan_int(text, at, value) ? value : 0;
+}
+
+int32_t saturate(int64_t v) {
+  return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
+// ---- Commands -------------------------------------------------------------
+
+enum class Next { READ, QUIT };
+
+struct CommandLine {
+  std::string_view upper;     // the line, upper-cased
+  std::string_view original;  // the line as typed
+};
+
+using Action = Next (*)(const CommandLine&);
+
+// A keyword either matches the whole line (prefix_length 0) or only the
+// first prefix_length characters of it.
+struct Command {
+  std::string_view keyword;
+  size_t prefix_length;
+  Action action;
+};
+
+Next do_force(const CommandLine&) {
+  stop_search();
+  driver_state.force_mode = 1;
+  return Next::READ;
+}
+
+Next do_level(const CommandLine& line) {
+  if (!set_level(driver_state.clock, line.upper.substr(5))) output_text("Error (command not legal)\n");
+  return Next::READ;
+}
+
+Next do_clock(const CommandLine& line) {
+  set_clock(driver_state.clock, line.upper);
+  return Next::READ;
+}
+
+Next do_exit(const CommandLine&) {
+  stop_search();
+  analyze_mode.exchange(0);
+  return Next::READ;
+}
+
+Next do_white(const CommandLine&) {
+  driver_state.engine_side = 1;
+  return Next::READ;
+}
+
+Next do_black(const CommandLine&) {
+  driver_state.engine_side = 0;
+  return Next::READ;
+}
+
+Next do_post(const CommandLine&) {
+  post_enabled.exchange(1);
+  return Next::READ;
+}
+
+Next do_nopost(const CommandLine&) {
+  post_enabled.exchange(0);
+  return Next::READ;
+}
+
+Next do_hard(const CommandLine&) {
+  ponder_enabled.exchange(1);
+  return Next::READ;
+}
+
+Next do_easy(const CommandLine&) {
+  ponder_enabled.exchange(0);
+  return Next::READ;
+}
+
+Next do_quit(const CommandLine&) {
+  stop_search();
+  return Next::QUIT;
+}
+
+Next do_nothing(const CommandLine&) { return Next::READ; }
+
+Next do_protover(const CommandLine&) {
+  output_format("feature myname=\"%sa\" name=1 ping=1 analyze=1 ics=1 done=1\n",
+                driver_state.engine_name.c_str());
+  return Next::READ;
+}
+
+Next do_name(const CommandLine& line) {
+  if (opponent_wants_draw_score(line.upper.substr(4))) draw_score.store(OPPONENT_DRAW_SCORE);
+  return Next::READ;
+}
+
+// The pong carries the whole argument, however long: the interface matches
+// it against its ping.
+Next do_ping(const CommandLine& line) {
+  std::string pending_pong = "pong";
+  pending_pong.append(line.upper.substr(4));
+  pending_pong.push_back('\n');
+  output_text(pending_pong);
+  return Next::READ;
+}
+
+// The order of this table is the order in which the commands are tried.
+constexpr Command COMMANDS[] = {
+    {"FORCE", 0, do_force},
+    {"LEVEL", 5, do_level},
+    {"TIME", 4, do_clock},
+    {"OTIM", 4, do_clock},
+    {"EXIT", 0, do_exit},
+    {"WHITE", 0, do_white},
+    {"BLACK", 0, do_black},
+    {"POST", 0, do_post},
+    {"NOPOST", 0, do_nopost},
+    {"HARD", 0, do_hard},
+    {"EASY", 0, do_easy},
+    {"QUIT", 0, do_quit},
+    {"XBOARD", 6, do_nothing},
+    {"PROTOVER 2", 10, do_protover},
+    {"NAME", 4, do_name},
+    {"ACCEPTED", 8, do_nothing},
+    {"PING", 4, do_ping},
+};
+
+bool matches(const Command& command, std::string_view line) {
+  if (command.prefix_length == 0) return line == command.keyword;
+  return line.substr(0, command.prefix_length) == command.keyword.substr(0, command.prefix_length);
+}
+
+void report_unknown(std::string_view upper) {
+  std::string text = "Error (unknown command): ";
+  text.append(upper);
+  text.push_back('\n');
+  output_text(text);
+}
+
+std::string upper_case(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+}  // namespace
+
+bool set_level(ClockSettings& clock, std::string_view arguments) {
+  clock.level_increment = 0;
+  if (arguments.find(':') != std::string_view::npos) {
+    // "%d %d:%d %d": moves, minutes, seconds, increment.
+    size_t at = 0;
+    int32_t minutes = 0;
+    int32_t converted = 0;
+    if (scan_int(arguments, at, clock.level_moves)) {
+      ++converted;
+      if (scan_int(arguments, at, minutes)) {
+        ++converted;
+        if (at < arguments.size() && arguments[at] == ':') {
+          ++at;
+          if (scan_int(arguments, at, clock.level_base)) {
+            ++converted;
+            if (scan_int(arguments, at, clock.level_increment)) ++converted;
+          }
+        }
+      }
+    }
+    if (converted >= 3) {
+      clock.level_base = saturate(int64_t{clock.level_base} + int64_t{minutes} * 60);
+      return true;
+    }
+  }
+  // "%d %d %d": moves, minutes, increment.
+  size_t at = 0;
+  int32_t minutes = 0;
+  int32_t converted = 0;
+  if (scan_int(arguments, at, clock.level_moves)) {
+    ++converted;
+    if (scan_int(arguments, at, minutes)) {
+      ++converted;
+      if (scan_int(arguments, at, clock.level_increment)) ++converted;
+    }
+  }
+  if (converted >= 2) {
+    clock.level_base = saturate(int64_t{minutes} * 60);
+    return true;
+  }
+  return false;
+}
+
+void set_clock(ClockSettings& clock, std::string_view line) {
+  const int32_t value = read_decimal(line.substr(4));
+  if (value == 0) return;
+  if (line[0] == 'T') clock.own_clock = value / 10;
+  if (line[0] == 'O') clock.opponent_clock = value / 10;
+}
+
+bool opponent_wants_draw_score(std::string_view name_upper) {
+  for (std::string_view opponent : DRAWISH_OPPONENTS)
+    if (name_upper.find(opponent) != std::string_view::npos) return true;
+  return false;
+}
+
+int run_command_loop(std::FILE* input) {
+  std::string original;
+  bool too_long = false;
+  // The end of input ends the program as QUIT does.
+  while (read_console_line(input, original, COMMAND_LINE_LIMIT, too_long)) {
+    const std::string upper = upper_case(original);
+    if (too_long) {
+      report_unknown(upper);
+      continue;
+    }
+    const CommandLine line{upper, original};
+    const Command* found = nullptr;
+    for (const Command& command : COMMANDS)
+      if (matches(command, upper)) {
+        found = &command;
+        break;
+      }
+    if (found == nullptr) {
+      report_unknown(upper);
+      continue;
+    }
+    if (found->action(line) == Next::QUIT) return 0;
+  }
+  stop_search();
+  return 0;
+}

@@ -1,0 +1,15 @@
+// Starting and stopping the search thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// A search thread exists. Set before the thread can first run and cleared by
+// the thread as its last act.
+extern std::atomic<int32_t> search_running;
+// The command loop wants the thread to stop and end without pondering.
+extern std::atomic<int32_t> stop_requested;
+
+// Returns at once when no search thread runs; otherwise asks it to stop and
+// waits, checking every 10 milliseconds, until it has ended.
+void stop_search();

@@ -1,0 +1,40 @@
+// trevask-dev: developer tools that work on the engine's own code.
+#include <cstdio>
+#include <string_view>
+
+#include "tools/dev_commands.h"
+
+namespace {
+
+struct DevCommand {
+  std::string_view name;
+  std::string_view usage;
+  int (*run)(const DevArguments&);
+};
+
+int run_help(const DevArguments&);
+
+constexpr DevCommand DEV_COMMANDS[] = {
+    {"help", "help                      this list", run_help},
+};
+
+int run_help(const DevArguments&) {
+  std::printf("usage: trevask-dev <command> [arguments]\ncommands:\n");
+  for (const DevCommand& command : DEV_COMMANDS) std::printf("  %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    run_help({});
+    return 2;
+  }
+  const std::string_view name = argv[1];
+  DevArguments arguments(argv + 2, argv + argc);
+  for (const DevCommand& command : DEV_COMMANDS)
+    if (command.name == name) return command.run(arguments);
+  std::fprintf(stderr, "trevask-dev: unknown command '%s' (try: trevask-dev help)\n", argv[1]);
+  return 2;
+}
