@@ -1,0 +1,753 @@
+// The static evaluation. Everything is counted from White's point of view
+// and turned round for Black only at the end. The game phase decides which
+// groups of terms run at all, so that the opening patterns cost nothing in
+// an ending:
+//
+//   phase 0      development blockers
+//   phase 0-1    early queen sorties
+//   phase 0-2    castling, rooks shut in, fianchetto, bishops before centre
+//                pawns, knight outposts, king off the back rank, mobility
+//   phase 0-3    trapped and misplaced pieces
+//   phase 1-3    connected rooks, bishop pair
+//   phase 2-3    heavy pieces far advanced, trapped rooks
+//   phase 3      endgame knowledge
+//   phase 0-4    pawn structure
+//   phase 5      pawnless endings
+//
+// Patterns that test where given slots stand are tables of square tests.
+// Most rules go by slot rather than by piece type: a piece that came from a
+// promotion keeps its pawn slot and never matches them. The colour-symmetric
+// rules written in code are templates on the colour: Black's version mirrors
+// the ranks and uses slot s + 16 for White's slot s, which also keeps every
+// bishop rule on the right square colour (White's slot 5 is the light-square
+// bishop, Black's slot 21 the dark-square one, and mirroring ranks swaps the
+// square colours).
+#include "eval/evaluate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <span>
+
+#include "board/shared_settings.h"
+#include "eval/mobility.h"
+#include "eval/pawns.h"
+#include "eval/root_preparation.h"
+#include "eval/squares.h"
+#include "eval/start_tables.h"
+
+namespace {
+
+using namespace squares;
+
+// ---------------------------------------------------------------------------
+// Square tests and pattern tables.
+
+constexpr uint32_t bit(int32_t slot) { return 1u << slot; }
+constexpr uint32_t WHITE_SLOTS = 0x0000FFFFu;
+constexpr uint32_t BLACK_SLOTS = 0xFFFF0000u;
+constexpr uint32_t ANY_SLOT = 0xFFFFFFFFu;
+constexpr uint32_t WHITE_PAWN_SLOTS = 0x0000FF00u;
+constexpr uint32_t BLACK_PAWN_SLOTS = 0xFF000000u;
+
+// What must stand on a square for the test to pass: one of a set of slots,
+// or one of a set of slots currently holding a given piece type.
+struct SquareTest {
+  int32_t square = -1;  // -1: no test
+  uint32_t slots = 0;
+  uint32_t typed_slots = 0;
+  int32_t type = -1;
+};
+
+constexpr SquareTest slot_on(int32_t slot, int32_t sq) { return {sq, bit(slot)}; }
+constexpr SquareTest occupied(int32_t sq) { return {sq, ANY_SLOT}; }
+// The short forms: a pawn, knight, bishop or rook of the initial set.
+constexpr SquareTest wp(int32_t sq) { return {sq, WHITE_PAWN_SLOTS}; }
+constexpr SquareTest bp(int32_t sq) { return {sq, BLACK_PAWN_SLOTS}; }
+constexpr SquareTest wn(int32_t sq) { return {sq, bit(6) | bit(7)}; }
+constexpr SquareTest bn(int32_t sq) { return {sq, bit(22) | bit(23)}; }
+constexpr SquareTest wb(int32_t sq) { return {sq, bit(4) | bit(5)}; }
+constexpr SquareTest bb(int32_t sq) { return {sq, bit(20) | bit(21)}; }
+constexpr SquareTest wr(int32_t sq) { return {sq, bit(2) | bit(3)}; }
+constexpr SquareTest br(int32_t sq) { return {sq, bit(18) | bit(19)}; }
+// Any bishop of that colour, a promoted one included.
+constexpr SquareTest a_white_bishop(int32_t sq) { return {sq, 0, WHITE_SLOTS, BISHOP}; }
+constexpr SquareTest a_black_bishop(int32_t sq) { return {sq, 0, BLACK_SLOTS, BISHOP}; }
+constexpr SquareTest white_king_on(int32_t sq) { return slot_on(WHITE_KING_SLOT, sq); }
+constexpr SquareTest black_king_on(int32_t sq) { return slot_on(BLACK_KING_SLOT, sq); }
+
+// Holds when any of its tests passes, or, for a negated clause, when none
+// does. A clause without tests is unused and holds.
+struct Clause {
+  std::array<SquareTest, 4> tests{};
+  bool negated = false;
+  constexpr Clause() = default;
+  constexpr Clause(SquareTest t) : tests{t} {}  // NOLINT: a single test reads as a clause
+};
+
+template <typename... T>
+constexpr Clause any_of(T... tests) {
+  Clause c;
+  c.tests = {tests...};
+  return c;
+}
+template <typename... T>
+constexpr Clause none_of(T... tests) {
+  Clause c = any_of(tests...);
+  c.negated = true;
+  return c;
+}
+
+// Points given when every clause holds.
+struct Pattern {
+  int32_t points;
+  std::array<Clause, 5> clauses;
+};
+
+template <typename... C>
+constexpr Pattern pattern(int32_t points, C... clauses) {
+  return {points, {Clause(clauses)...}};
+}
+
+bool passes(const Position& p, const SquareTest& t) {
+  const int32_t slot = p.board[t.square];
+  if (slot == EMPTY) return false;
+  const uint32_t b = bit(slot);
+  return (t.slots & b) != 0 || ((t.typed_slots & b) != 0 && p.type[slot] == t.type);
+}
+
+bool holds(const Position& p, const Clause& c) {
+  if (c.tests[0].square < 0) return true;
+  bool any = false;
+  for (const SquareTest& t : c.tests) {
+    if (t.square < 0) break;
+    if (passes(p, t)) {
+      any = true;
+      break;
+    }
+  }
+  return any != c.negated;
+}
+
+int32_t score_patterns(const Position& p, std::span<const Pattern> table) {
+  int32_t sum = 0;
+  for (const Pattern& row : table) {
+    bool all = true;
+    for (const Clause& c : row.clauses)
+      if (!holds(p, c)) {
+        all = false;
+        break;
+      }
+    if (all) sum += row.points;
+  }
+  return sum;
+}
+
+// Phase 0: a bishop or knight that cannot come out.
+constexpr int32_t BLOCKED_BISHOP = 70;
+constexpr int32_t BLOCKED_KNIGHT = 50;
+constexpr Pattern DEVELOPMENT_BLOCKERS[] = {
+    pattern(-BLOCKED_BISHOP, slot_on(4, C1), slot_on(11, D2), occupied(D3)),
+    pattern(-BLOCKED_BISHOP, slot_on(5, F1), slot_on(12, E2), occupied(E3)),
+    pattern(+BLOCKED_BISHOP, slot_on(20, C8), slot_on(27, D7), occupied(D6)),
+    pattern(+BLOCKED_BISHOP, slot_on(21, F8), slot_on(28, E7), occupied(E6)),
+    pattern(-BLOCKED_KNIGHT, slot_on(6, B1), occupied(C3)),
+    pattern(-BLOCKED_KNIGHT, slot_on(7, G1), occupied(F3)),
+    pattern(+BLOCKED_KNIGHT, slot_on(22, B8), occupied(C6)),
+    pattern(+BLOCKED_KNIGHT, slot_on(23, G8), occupied(F6)),
+};
+
+// Phases 0-2.
+constexpr int32_t ROOK_SHUT_IN = 30;
+constexpr int32_t BISHOP_BEFORE_CENTRE_PAWN = 20;
+constexpr Pattern MIDDLEGAME_PATTERNS[] = {
+    // A rook shut in by its own uncastled king.
+    pattern(-ROOK_SHUT_IN, any_of(slot_on(3, H1), slot_on(3, G1)), any_of(white_king_on(F1), white_king_on(G1))),
+    pattern(-ROOK_SHUT_IN, any_of(slot_on(2, A1), slot_on(2, B1)), any_of(white_king_on(B1), white_king_on(C1))),
+    pattern(+ROOK_SHUT_IN, any_of(slot_on(19, H8), slot_on(19, G8)), any_of(black_king_on(F8), black_king_on(G8))),
+    pattern(+ROOK_SHUT_IN, any_of(slot_on(18, A8), slot_on(18, B8)), any_of(black_king_on(B8), black_king_on(C8))),
+    // A bishop in front of an unmoved centre pawn.
+    pattern(-BISHOP_BEFORE_CENTRE_PAWN, slot_on(5, D3), slot_on(11, D2)),
+    pattern(-BISHOP_BEFORE_CENTRE_PAWN, slot_on(4, E3), slot_on(12, E2)),
+    pattern(+BISHOP_BEFORE_CENTRE_PAWN, slot_on(21, D6), slot_on(27, D7)),
+    pattern(+BISHOP_BEFORE_CENTRE_PAWN, slot_on(20, E6), slot_on(28, E7)),
+};
+
+// Phases 0-2: a knight supported by a pawn where no enemy pawn can drive it
+// away.
+constexpr int32_t DEEP_OUTPOST = 20;
+constexpr int32_t CENTRE_OUTPOST = 10;
+constexpr Pattern KNIGHT_OUTPOSTS[] = {
+    pattern(+DEEP_OUTPOST, wn(D6), any_of(wp(E5), wp(C5)), none_of(bp(E7), bp(C7))),
+    pattern(+DEEP_OUTPOST, wn(E6), any_of(wp(D5), wp(F5)), none_of(bp(D7), bp(F7))),
+    pattern(+CENTRE_OUTPOST, wn(D5), any_of(wp(E4), wp(C4)), none_of(bp(E6), bp(C6), bp(E7), bp(C7))),
+    pattern(+CENTRE_OUTPOST, wn(E5), any_of(wp(D4), wp(F4)), none_of(bp(D6), bp(F6), bp(D7), bp(F7))),
+    pattern(-DEEP_OUTPOST, bn(D3), any_of(bp(E4), bp(C4)), none_of(wp(E2), wp(C2))),
+    pattern(-DEEP_OUTPOST, bn(E3), any_of(bp(D4), bp(F4)), none_of(wp(D2), wp(F2))),
+    pattern(-CENTRE_OUTPOST, bn(D4), any_of(bp(E5), bp(C5)), none_of(wp(E2), wp(C2), wp(E3), wp(C3))),
+    pattern(-CENTRE_OUTPOST, bn(E4), any_of(bp(D5), bp(F5)), none_of(wp(D2), wp(F2), wp(D3), wp(F3))),
+};
+
+// Phases 0-3: bishops and knights caught behind enemy pawns or stranded on
+// the rim.
+constexpr int32_t TRAPPED_BISHOP = 400;
+constexpr int32_t STRANDED_KNIGHT = 100;
+constexpr Pattern TRAPPED_AND_MISPLACED[] = {
+    // A bishop that took a rook pawn and is shut in by the pawn next to it.
+    pattern(-TRAPPED_BISHOP, slot_on(5, H7), bp(G6),
+            any_of(slot_on(29, F7), a_black_bishop(F7), black_king_on(F7), bn(E7))),
+    pattern(-TRAPPED_BISHOP, slot_on(4, A7), bp(B6),
+            any_of(slot_on(26, C7), a_black_bishop(C7), black_king_on(C7), bn(D7))),
+    pattern(+TRAPPED_BISHOP, slot_on(21, H2), wp(G3),
+            any_of(slot_on(13, F2), a_white_bishop(F2), white_king_on(F2), wn(E2))),
+    pattern(+TRAPPED_BISHOP, slot_on(20, A2), wp(B3),
+            any_of(slot_on(10, C2), a_white_bishop(C2), white_king_on(C2), wn(D2))),
+    // A bishop buried behind its own pawns by enemy pawns.
+    pattern(-TRAPPED_BISHOP, slot_on(5, B3), slot_on(8, A2), slot_on(10, C2), bp(B5), bp(C4)),
+    pattern(+TRAPPED_BISHOP, slot_on(21, B6), slot_on(24, A7), slot_on(26, C7), wp(B4), wp(C5)),
+    // Knights on the rim or in the enemy's camp without a way out.
+    pattern(-STRANDED_KNIGHT, wn(H7), slot_on(30, G7), any_of(bp(F6), slot_on(31, H6))),
+    pattern(-STRANDED_KNIGHT, wn(A7), slot_on(25, B7), any_of(bp(C6), slot_on(24, A6))),
+    pattern(+STRANDED_KNIGHT, bn(H2), slot_on(14, G2), any_of(wp(F3), slot_on(15, H3))),
+    pattern(+STRANDED_KNIGHT, bn(A2), slot_on(9, B2), any_of(wp(C3), slot_on(8, A3))),
+    pattern(-STRANDED_KNIGHT, wn(A4), wp(C3), slot_on(9, B2), any_of(bp(B6), bp(D6)),
+            any_of(slot_on(24, A7), slot_on(26, C7))),
+    pattern(+STRANDED_KNIGHT, bn(A5), bp(C6), slot_on(25, B7), any_of(wp(B3), wp(D3)),
+            any_of(slot_on(8, A2), slot_on(10, C2))),
+    pattern(-STRANDED_KNIGHT, wn(G7), slot_on(29, F7), bp(G6)),
+    pattern(-STRANDED_KNIGHT, wn(B7), slot_on(26, C7), bp(B6)),
+    pattern(+STRANDED_KNIGHT, bn(G2), slot_on(13, F2), wp(G3)),
+    pattern(+STRANDED_KNIGHT, bn(B2), slot_on(10, C2), wp(B3)),
+    pattern(-STRANDED_KNIGHT, wn(F7), slot_on(30, G7), slot_on(26, C7), bp(F6)),
+    pattern(-STRANDED_KNIGHT, wn(C7), slot_on(25, B7), slot_on(29, F7), bp(C6)),
+    pattern(+STRANDED_KNIGHT, bn(F2), slot_on(14, G2), slot_on(10, C2), wp(F3)),
+    pattern(+STRANDED_KNIGHT, bn(C2), slot_on(9, B2), slot_on(13, F2), wp(C3)),
+    pattern(-STRANDED_KNIGHT, wn(H6), slot_on(29, F7), slot_on(30, G6), slot_on(31, H5)),
+    pattern(-STRANDED_KNIGHT, wn(A6), slot_on(26, C7), slot_on(25, B6), slot_on(24, A5)),
+    pattern(+STRANDED_KNIGHT, bn(H3), slot_on(13, F2), slot_on(14, G3), slot_on(15, H4)),
+    pattern(+STRANDED_KNIGHT, bn(A3), slot_on(10, C2), slot_on(9, B3), slot_on(8, A4)),
+    // A bishop walled in on the king side by enemy pawns.
+    pattern(-TRAPPED_BISHOP, slot_on(4, G3), slot_on(13, F2), slot_on(15, H2), bp(F4), bp(G5)),
+    pattern(+TRAPPED_BISHOP, slot_on(20, G6), slot_on(29, F7), slot_on(31, H7), wp(F5), wp(G4)),
+    pattern(-TRAPPED_BISHOP, slot_on(5, H3), slot_on(14, G2), bp(G4), any_of(bp(F5), bp(H5))),
+    pattern(+TRAPPED_BISHOP, slot_on(21, H6), slot_on(30, G7), wp(G5), any_of(wp(F4), wp(H4))),
+};
+
+// Phases 2-3: a rook that went for a rook pawn and is shut in on the
+// seventh rank by a bishop and a pawn.
+constexpr int32_t TRAPPED_ROOK = 200;
+constexpr Pattern TRAPPED_ROOKS[] = {
+    pattern(+TRAPPED_ROOK, br(H2), wp(H3), wb(G2)),
+    pattern(+TRAPPED_ROOK, br(A2), wp(A3), wb(B2)),
+    pattern(-TRAPPED_ROOK, wr(H7), bp(H6), bb(G7)),
+    pattern(-TRAPPED_ROOK, wr(A7), bp(A6), bb(B7)),
+};
+
+// ---------------------------------------------------------------------------
+// Colour helpers for the terms written once for both colours.
+
+constexpr int32_t other(int32_t colour) { return colour ^ 1; }
+// The slot of the colour for White's slot number.
+constexpr int32_t slot_of(int32_t colour, int32_t white_slot) { return white_slot + colour * BLACK_SLOT_OFFSET; }
+// The square seen from the colour's side: White's squares as they are,
+// Black's with the ranks mirrored.
+constexpr int32_t relative(int32_t colour, int32_t sq) { return colour == WHITE ? sq : mirror_rank(sq); }
+constexpr int32_t relative_rank(int32_t colour, int32_t sq) { return rank_of(relative(colour, sq)); }
+constexpr int32_t king_side_state(int32_t colour) { return colour == WHITE ? WHITE_KING_SIDE : BLACK_KING_SIDE; }
+constexpr int32_t queen_side_state(int32_t colour) { return colour == WHITE ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE; }
+constexpr int32_t pawn_type_of(int32_t colour) { return colour == WHITE ? WHITE_PAWN : BLACK_PAWN; }
+// +1 for White's terms, -1 for Black's.
+constexpr int32_t sign_of(int32_t colour) { return colour == WHITE ? 1 : -1; }
+
+bool on_board(const Position& p, int32_t slot) { return p.square[slot] >= 0; }
+int32_t dist(int32_t a, int32_t b) { return distance_table[a][b]; }
+int32_t king_square(const Position& p, int32_t colour) { return p.square[slot_of(colour, SLOT_KING)]; }
+// The square holds one of the colour's pawn slots.
+bool pawn_slot_on(const Position& p, int32_t colour, int32_t sq) {
+  const int32_t slot = p.board[sq] - colour * BLACK_SLOT_OFFSET;
+  return slot >= SLOT_FIRST_PAWN && slot < SLOT_FIRST_PAWN + 8;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and middlegame terms.
+
+// Phases 0-1: the queen out before two of the minor pieces, worse the more
+// enemy pieces can chase it. To S.
+constexpr int32_t EARLY_QUEEN_PER_ENEMY_PIECE = 12;
+constexpr int32_t MINOR_PIECES_AT_HOME_FOR_EARLY_QUEEN = 2;
+
+template <int32_t Us>
+int32_t early_queen(const Position& p) {
+  const int32_t queen = slot_of(Us, SLOT_QUEEN);
+  if (!on_board(p, queen)) return 0;
+  int32_t at_home = 0;
+  const std::array<std::array<int32_t, 2>, 4> homes = {
+      {{SLOT_KING_KNIGHT, G1}, {SLOT_QUEEN_KNIGHT, B1}, {SLOT_KING_BISHOP, F1}, {SLOT_QUEEN_BISHOP, C1}}};
+  for (const auto& [slot, sq] : homes)
+    if (p.square[slot_of(Us, slot)] == relative(Us, sq)) ++at_home;
+  // Off its first two ranks.
+  if (at_home < MINOR_PIECES_AT_HOME_FOR_EARLY_QUEEN || relative(Us, p.square[queen]) <= H2) return 0;
+  return -EARLY_QUEEN_PER_ENEMY_PIECE * p.piece_count[other(Us)];
+}
+
+// Phases 0-2: castled, or the rights lost without castling. To P.
+constexpr int32_t CASTLED_KING_SIDE = 75;
+constexpr int32_t CASTLED_QUEEN_SIDE = 45;
+constexpr int32_t LOST_KING_SIDE = -37;
+constexpr int32_t LOST_QUEEN_SIDE = -22;
+
+template <int32_t Us>
+int32_t castling(const Position& p) {
+  const int32_t king_side = p.castling[king_side_state(Us)];
+  const int32_t queen_side = p.castling[queen_side_state(Us)];
+  if (king_side == CASTLING_ALLOWED && queen_side == CASTLING_ALLOWED) return 0;
+  if (king_side == CASTLING_DONE) return CASTLED_KING_SIDE;
+  if (queen_side == CASTLING_DONE) return CASTLED_QUEEN_SIDE;
+  int32_t score = 0;
+  if (king_side == CASTLING_LOST) score += LOST_KING_SIDE;
+  if (queen_side == CASTLING_LOST) score += LOST_QUEEN_SIDE;
+  return score;
+}
+
+// Phases 0-2: the king's bishop fianchettoed in front of the king. To P.
+constexpr int32_t FIANCHETTO = 15;
+
+template <int32_t Us>
+int32_t fianchetto(const Position& p) {
+  const int32_t g2 = relative(Us, G2);
+  if (p.square[slot_of(Us, SLOT_KING_BISHOP)] == g2 && pawn_slot_on(p, Us, relative(Us, G3)) &&
+      dist(king_square(p, Us), g2) == 1)
+    return FIANCHETTO;
+  return 0;
+}
+
+// Phases 0-2: the king walking up the board while the enemy queen and at
+// least four enemy pieces are about. To S.
+constexpr int32_t KING_ADVANCE_PER_RANK = 10;
+constexpr int32_t ATTACKING_FORCE = 4;
+
+template <int32_t Us>
+int32_t king_off_back_rank(const Position& p) {
+  const int32_t them = other(Us);
+  if (!on_board(p, slot_of(them, SLOT_QUEEN)) || p.piece_count[them] < ATTACKING_FORCE) return 0;
+  return -KING_ADVANCE_PER_RANK * relative_rank(Us, king_square(p, Us));
+}
+
+// ---------------------------------------------------------------------------
+// Rooks and bishops, phases 1-3.
+
+constexpr int32_t CONNECTED_ROOKS = 40;
+constexpr int32_t BISHOP_PAIR = 60;
+
+// The two rooks of the initial set see each other along a rank or a file:
+// returns the absolute step between them, or 0.
+template <int32_t Us>
+int32_t rook_line(const Position& p) {
+  const int32_t a = p.square[slot_of(Us, SLOT_QUEEN_ROOK)];
+  const int32_t b = p.square[slot_of(Us, SLOT_KING_ROOK)];
+  if (a < 0 || b < 0) return 0;
+  const int32_t step = direction_table[a][b];
+  if (direction_kind[std::abs(step)] != DIRECTION_ORTHOGONAL) return 0;
+  for (int32_t sq = a + step; sq != b; sq += step)
+    if (p.board[sq] != EMPTY) return 0;
+  return std::abs(step);
+}
+
+template <int32_t Us>
+int32_t bishop_pair(const Position& p) {
+  return on_board(p, slot_of(Us, SLOT_QUEEN_BISHOP)) && on_board(p, slot_of(Us, SLOT_KING_BISHOP)) ? BISHOP_PAIR : 0;
+}
+
+// Phases 2-3: queen and rooks of the initial set on the enemy's two back
+// ranks.
+constexpr int32_t HEAVY_PIECE_ADVANCED = 50;
+
+template <int32_t Us>
+int32_t heavy_pieces_advanced(const Position& p) {
+  int32_t score = 0;
+  for (int32_t slot : {SLOT_QUEEN_ROOK, SLOT_KING_ROOK, SLOT_QUEEN}) {
+    const int32_t sq = p.square[slot_of(Us, slot)];
+    if (sq >= 0 && relative_rank(Us, sq) >= 6) score += HEAVY_PIECE_ADVANCED;
+  }
+  return score;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pawn lookups along a file.
+
+int32_t first_white_pawn_on_file(const Position& p, int32_t square) {
+  if ((p.pawn_files[WHITE] & (1 << file_of(square))) == 0) return -1;
+  for (int32_t sq = square; sq <= 55; sq += 8)
+    if (p.type[p.board[sq]] == WHITE_PAWN) return sq;
+  return -1;
+}
+
+int32_t first_black_pawn_on_file(const Position& p, int32_t square) {
+  if ((p.pawn_files[BLACK] & (1 << file_of(square))) == 0) return -1;
+  for (int32_t sq = square; sq > 7; sq -= 8)
+    if (p.type[p.board[sq]] == BLACK_PAWN) return sq;
+  return -1;
+}
+
+bool file_has_no_pawns(const Position& p, int32_t square) {
+  return ((p.pawn_files[WHITE] | p.pawn_files[BLACK]) & (1 << file_of(square))) == 0;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// King safety: a shelter value per king that grows with its weakness, and
+// the pressure of the enemy pieces near it.
+
+constexpr std::array<int32_t, 8> queen_tropism = {4, 4, 4, 2, 1, 0, 0, 0};
+constexpr std::array<int32_t, 8> piece_tropism = {3, 3, 3, 2, 1, 0, 0, 0};
+
+constexpr int32_t KING_SAFETY_MIN_PIECE_MATERIAL = 5800;
+constexpr int32_t KING_SAFETY_MIN_PAWNS = 3;
+// Shield pawn on its home square, one or two ranks up, missing (open file,
+// or half-open), or anywhere else.
+constexpr int32_t SHIELD_AT_HOME = 0;
+constexpr int32_t SHIELD_ONE_UP = 2;
+constexpr int32_t SHIELD_TWO_UP = 3;
+constexpr int32_t SHIELD_FILE_OPEN = 10;
+constexpr int32_t SHIELD_FILE_HALF_OPEN = 8;
+constexpr int32_t SHIELD_FAR = 5;
+// A weak shelter after castling there: worse still while the enemy king has
+// not castled to the same wing (its pawns are free to storm).
+constexpr int32_t WEAK_SHELTER = 10;
+constexpr int32_t CASTLED_INTO_WEAKNESS = 2;
+constexpr int32_t ENEMY_FREE_TO_STORM = 1;
+constexpr int32_t FIANCHETTO_SHELTER = 4;
+constexpr int32_t OPEN_CENTRE_FILE = 10;
+constexpr int32_t MAX_SHELTER = 25;
+
+template <int32_t Us>
+int32_t first_own_pawn_on_file(const Position& p, int32_t square) {
+  return Us == WHITE ? first_white_pawn_on_file(p, square) : first_black_pawn_on_file(p, square);
+}
+
+template <int32_t Us>
+int32_t shelter(const Position& p) {
+  const int32_t them = other(Us);
+  const int32_t king = king_square(p, Us);
+  const bool king_wing = file_of(king) >= 4;  // files e-h
+  const int32_t forward = Us == WHITE ? 8 : -8;
+
+  int32_t m = 0;
+  const std::array<int32_t, 3> shield = king_wing ? std::array<int32_t, 3>{F2, G2, H2} : std::array<int32_t, 3>{C2, B2, A2};
+  for (int32_t white_home : shield) {
+    const int32_t home = relative(Us, white_home);
+    const int32_t q = first_own_pawn_on_file<Us>(p, home);
+    if (q == home)
+      m += SHIELD_AT_HOME;
+    else if (q == home + forward)
+      m += SHIELD_ONE_UP;
+    else if (q == home + 2 * forward)
+      m += SHIELD_TWO_UP;
+    else if (q == -1)
+      m += file_has_no_pawns(p, home) ? SHIELD_FILE_OPEN : SHIELD_FILE_HALF_OPEN;
+    else
+      m += SHIELD_FAR;
+  }
+
+  const int32_t own_wing_state = king_wing ? king_side_state(Us) : queen_side_state(Us);
+  const int32_t enemy_wing_state = king_wing ? king_side_state(them) : queen_side_state(them);
+  if (m >= WEAK_SHELTER && p.castling[own_wing_state] == CASTLING_DONE) {
+    m += CASTLED_INTO_WEAKNESS;
+    if (p.castling[enemy_wing_state] != CASTLING_DONE) m += ENEMY_FREE_TO_STORM;
+  }
+
+  // Once the king can no longer castle to either side.
+  if (p.castling[king_side_state(Us)] != CASTLING_ALLOWED && p.castling[queen_side_state(Us)] != CASTLING_ALLOWED) {
+    // A fianchetto in front of the king makes up for the moved shield pawn.
+    const int32_t knight_pawn = slot_of(Us, king_wing ? SLOT_FIRST_PAWN + 6 : SLOT_FIRST_PAWN + 1);
+    const int32_t bishop = slot_of(Us, king_wing ? SLOT_KING_BISHOP : SLOT_QUEEN_BISHOP);
+    const int32_t pawn_square = relative(Us, king_wing ? G3 : B3);
+    const int32_t corner = relative(Us, king_wing ? G2 : B2);
+    const std::array<int32_t, 3> bishop_squares =
+        king_wing ? std::array<int32_t, 3>{F1, H1, G2} : std::array<int32_t, 3>{A1, C1, B2};
+    const int32_t bishop_square = p.square[bishop];
+    bool bishop_placed = false;
+    for (int32_t sq : bishop_squares)
+      if (bishop_square >= 0 && bishop_square == relative(Us, sq)) bishop_placed = true;
+    if (p.square[knight_pawn] == pawn_square && dist(king, corner) == 1 && bishop_placed) m -= FIANCHETTO_SHELTER;
+    // A king left in the middle of open centre files.
+    if (file_of(king) == (king_wing ? 4 : 3))
+      for (int32_t centre_file : {D1, E1})
+        if (file_has_no_pawns(p, centre_file)) m += OPEN_CENTRE_FILE;
+  }
+  return m;
+}
+
+// The closeness of the colour's queen and minor and major pieces of the
+// initial set to the enemy king.
+template <int32_t Us>
+int32_t pressure(const Position& p) {
+  const int32_t enemy_king = king_square(p, other(Us));
+  int32_t u = 0;
+  const int32_t queen = slot_of(Us, SLOT_QUEEN);
+  if (on_board(p, queen)) u += queen_tropism[dist(enemy_king, p.square[queen])];
+  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot)
+    if (on_board(p, slot_of(Us, slot))) u += piece_tropism[dist(enemy_king, p.square[slot_of(Us, slot)])];
+  return u;
+}
+
+bool king_safety_applies(const Position& p) {
+  for (int32_t colour = WHITE; colour <= BLACK; ++colour)
+    if (p.piece_material[colour] >= KING_SAFETY_MIN_PIECE_MATERIAL && p.pawn_count[colour] >= KING_SAFETY_MIN_PAWNS)
+      return true;
+  return false;
+}
+
+int32_t king_safety(const Position& p) {
+  const int32_t m = std::min(shelter<WHITE>(p), MAX_SHELTER);
+  const int32_t r = std::min(shelter<BLACK>(p), MAX_SHELTER);
+  const int32_t u = pressure<WHITE>(p);
+  const int32_t e = pressure<BLACK>(p);
+  return ((r * p.piece_count[WHITE] - m * p.piece_count[BLACK]) * 3 + u * r - e * m) / 2;
+}
+
+// ---------------------------------------------------------------------------
+// Material balance terms.
+
+// Ahead in material: trade pieces, keep pawns.
+constexpr int32_t TRADE_MIN_LEAD = 400;
+constexpr int32_t TRADE_MAX_PAWN_DEFICIT = 200;
+constexpr int32_t TRADE_UNIT = 40;
+
+int32_t trading(const Position& p, int32_t M, int32_t L) {
+  const int32_t white_pieces = p.piece_count[WHITE];
+  const int32_t black_pieces = p.piece_count[BLACK];
+  if (M >= TRADE_MIN_LEAD && L >= -TRADE_MAX_PAWN_DEFICIT && black_pieces < root_counts[ROOT_BLACK_PIECES])
+    return TRADE_UNIT *
+           (p.pawn_count[WHITE] + 2 * (root_counts[ROOT_BLACK_PIECES] - black_pieces) - root_counts[ROOT_WHITE_PAWNS]);
+  if (M <= -TRADE_MIN_LEAD && L <= TRADE_MAX_PAWN_DEFICIT && white_pieces < root_counts[ROOT_WHITE_PIECES])
+    return TRADE_UNIT *
+           (2 * (white_pieces - root_counts[ROOT_WHITE_PIECES]) - p.pawn_count[BLACK] + root_counts[ROOT_BLACK_PAWNS]);
+  return 0;
+}
+
+// Plies spent with a material deficit that a capture later made good: the
+// search records them in copy-make.
+constexpr int32_t DEFICIT_PLY_WEIGHT = 32;
+
+// ---------------------------------------------------------------------------
+// Phase 3 endgame knowledge.
+
+constexpr int32_t LONE_PAWN_KING_DISTANCE = 16;
+constexpr int32_t ROOK_PAWN_RIGHT_BISHOP = 80;
+constexpr int32_t PAWNS_ON_BOTH_WINGS_KINGS = 16;
+constexpr int32_t BISHOP_IN_ENDING = 80;
+constexpr int32_t A_FILE = 1 << 0;
+constexpr int32_t H_FILE = 1 << 7;
+constexpr int32_t A_OR_B_FILE = 0x03;
+constexpr int32_t G_OR_H_FILE = 0xC0;
+
+int32_t first_square_of(const Position& p, int32_t first_slot) {
+  for (int32_t slot = first_slot; slot < first_slot + 8; ++slot)
+    if (on_board(p, slot)) return p.square[slot];
+  return -1;
+}
+
+int32_t endgame_terms(const Position& p, int32_t M) {
+  const int32_t K = king_square(p, WHITE);
+  const int32_t k = king_square(p, BLACK);
+  const int32_t white_files = p.pawn_files[WHITE];
+  const int32_t black_files = p.pawn_files[BLACK];
+  int32_t P = 0;
+
+  // One pawn against none: the kings race to it.
+  int32_t lone = -1;
+  if (p.pawn_count[WHITE] == 1 && p.pawn_count[BLACK] == 0)
+    lone = first_square_of(p, SLOT_FIRST_PAWN);
+  else if (p.pawn_count[BLACK] == 1 && p.pawn_count[WHITE] == 0)
+    lone = first_square_of(p, SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET);
+  if (lone >= 0) P += LONE_PAWN_KING_DISTANCE * (dist(k, lone) - dist(K, lone));
+
+  // A rook pawn with the bishop that controls its promotion square.
+  if (on_board(p, 5) && (white_files & A_FILE) != 0 && (black_files & A_OR_B_FILE) == 0) P += ROOK_PAWN_RIGHT_BISHOP;
+  if (on_board(p, 4) && (white_files & H_FILE) != 0 && (black_files & G_OR_H_FILE) == 0) P += ROOK_PAWN_RIGHT_BISHOP;
+  if (on_board(p, 21) && (black_files & A_FILE) != 0 && (white_files & A_OR_B_FILE) == 0) P -= ROOK_PAWN_RIGHT_BISHOP;
+  if (on_board(p, 20) && (black_files & H_FILE) != 0 && (white_files & G_OR_H_FILE) == 0) P -= ROOK_PAWN_RIGHT_BISHOP;
+
+  // One piece each: with pawns on both wings the side behind wants the kings
+  // close; bishops of the initial set do well in such endings.
+  if (p.piece_count[WHITE] == 1 && p.piece_count[BLACK] == 1) {
+    if (M != 0 && (white_files & A_OR_B_FILE) != 0 && (black_files & A_OR_B_FILE) != 0 &&
+        (white_files & G_OR_H_FILE) != 0 && (black_files & G_OR_H_FILE) != 0)
+      P += (7 - dist(K, k)) * (M <= 0 ? PAWNS_ON_BOTH_WINGS_KINGS : -PAWNS_ON_BOTH_WINGS_KINGS);
+    P += BISHOP_IN_ENDING * (on_board(p, 4) + on_board(p, 5) - on_board(p, 20) - on_board(p, 21));
+  }
+  return P;
+}
+
+// ---------------------------------------------------------------------------
+// Pawnless endings (phase 5).
+
+int32_t edge(int32_t sq) {
+  return std::min({file_of(sq), 7 - file_of(sq), rank_of(sq), 7 - rank_of(sq)});
+}
+int32_t corner(int32_t sq) { return std::min({dist(sq, A1), dist(sq, H1), dist(sq, A8), dist(sq, H8)}); }
+// The nearer corner of the bishop's colour: h1 and a8 are light, h8 and a1
+// dark.
+int32_t colour_corner(int32_t sq, bool light) {
+  return light ? std::min(dist(sq, H1), dist(sq, A8)) : std::min(dist(sq, H8), dist(sq, A1));
+}
+
+struct PieceTally {
+  std::array<int32_t, 5> of_type{};  // indexed by KING..KNIGHT; KING stays 0
+  int32_t heavy() const { return of_type[QUEEN] + of_type[ROOK]; }
+  int32_t total() const { return of_type[QUEEN] + of_type[ROOK] + of_type[BISHOP] + of_type[KNIGHT]; }
+};
+
+// ---------------------------------------------------------------------------
+// Draw caps: a side without pawns that cannot mate scores at most a draw.
+
+template <int32_t Us>
+bool cannot_mate(const Position& p) {
+  const int32_t pieces = p.piece_count[Us];
+  if (p.pawn_count[Us] != 0 || pieces > 2) return false;
+  const bool knight_a = on_board(p, slot_of(Us, SLOT_QUEEN_KNIGHT));
+  const bool knight_b = on_board(p, slot_of(Us, SLOT_KING_KNIGHT));
+  const bool bishop_a = on_board(p, slot_of(Us, SLOT_QUEEN_BISHOP));
+  const bool bishop_b = on_board(p, slot_of(Us, SLOT_KING_BISHOP));
+  if (pieces == 0) return true;
+  if (pieces == 2) return knight_a && knight_b;
+  return knight_a || knight_b || (bishop_a != bishop_b);
+}
+
+// T = M + (L + B + P + S) * 5 / 4.
+constexpr int32_t TERM_SCALE_NUMERATOR = 5;
+constexpr int32_t TERM_SCALE_DENOMINATOR = 4;
+
+}  // namespace
+
+int32_t draw_score_for_white() {
+  const int32_t d = draw_score.load(std::memory_order_relaxed);
+  return root_side.load(std::memory_order_relaxed) == WHITE ? d : -d;
+}
+
+int32_t evaluate_pawnless_ending(const Position& p) {
+  std::array<PieceTally, 2> tally{};
+  for (int32_t slot = 1; slot < 32; ++slot) {
+    if (slot == BLACK_KING_SLOT || !on_board(p, slot)) continue;
+    const int32_t t = p.type[slot];
+    if (t >= QUEEN && t <= KNIGHT) ++tally[is_white_slot(slot) ? WHITE : BLACK].of_type[t];
+  }
+  const int32_t n = tally[WHITE].total() + tally[BLACK].total();
+  const auto lone_minor = [&] {
+    for (const PieceTally& side : tally)
+      if (side.of_type[BISHOP] + side.of_type[KNIGHT] == 1 && side.total() == 1) return true;
+    return false;
+  };
+  const bool two_knights = tally[WHITE].of_type[KNIGHT] == 2 || tally[BLACK].of_type[KNIGHT] == 2;
+  if (n == 0 || (n == 1 && lone_minor()) || (n == 2 && two_knights)) return draw_score_for_white();
+
+  const int32_t R = p.material;
+  const int32_t K = king_square(p, WHITE);
+  const int32_t k = king_square(p, BLACK);
+  const int32_t d = dist(K, k);
+  // The stronger side drives the bare king to the edge, or to a corner (the
+  // bishop's colour for bishop and knight), with its own king close by.
+  if (R > 0) {
+    const PieceTally& w = tally[WHITE];
+    if (w.heavy() >= 2) return R - 2 * edge(k);
+    if (w.heavy() == 1) return R - d - 2 * edge(k);
+    if (w.of_type[BISHOP] == 2) return R - d - 2 * corner(k);
+    if (w.of_type[BISHOP] == 1 && w.of_type[KNIGHT] >= 1) return R - d - 2 * colour_corner(k, on_board(p, 5));
+    return R;
+  }
+  if (R == 0) return 0;
+  const PieceTally& b = tally[BLACK];
+  if (b.heavy() >= 2) return R + 2 * edge(K);
+  if (b.heavy() == 1) return R + d + 2 * edge(K);
+  if (b.of_type[BISHOP] == 2) return R + d + 2 * corner(K);
+  if (b.of_type[BISHOP] == 1 && b.of_type[KNIGHT] >= 1) return R + d + 2 * colour_corner(K, on_board(p, 20));
+  return R;
+}
+
+int32_t score_for_side(int32_t white_score, int32_t side) {
+  // C++ keeps the sign of the dividend in %, so this moves towards zero.
+  const int32_t T = white_score - white_score % 3;
+  return side == WHITE ? T : -T;
+}
+
+EvalTerms evaluate_terms(int32_t side, Position& p) {
+  EvalTerms terms;
+  int32_t M = p.material;
+  int32_t S = p.piece_square;
+  int32_t P = 0;
+  int32_t L = 0;
+  int32_t B = 0;
+  const int32_t phase = compute_phase(p);
+
+  if (phase == PHASE_OPENING) P += score_patterns(p, DEVELOPMENT_BLOCKERS);
+  if (phase <= PHASE_MIDDLEGAME) S += early_queen<WHITE>(p) - early_queen<BLACK>(p);
+  if (phase <= PHASE_LATE_MIDDLEGAME) {
+    P += castling<WHITE>(p) - castling<BLACK>(p);
+    P += score_patterns(p, MIDDLEGAME_PATTERNS);
+    P += fianchetto<WHITE>(p) - fianchetto<BLACK>(p);
+    P += score_patterns(p, KNIGHT_OUTPOSTS);
+    S += king_off_back_rank<WHITE>(p) - king_off_back_rank<BLACK>(p);
+  }
+  if (phase <= PHASE_ENDGAME) P += score_patterns(p, TRAPPED_AND_MISPLACED);
+
+  int32_t white_rook_line = 0;
+  int32_t black_rook_line = 0;
+  if (phase >= PHASE_MIDDLEGAME && phase <= PHASE_ENDGAME) {
+    white_rook_line = rook_line<WHITE>(p);
+    black_rook_line = rook_line<BLACK>(p);
+    if (white_rook_line != 0) P += CONNECTED_ROOKS;
+    if (black_rook_line != 0) P -= CONNECTED_ROOKS;
+    P += bishop_pair<WHITE>(p) - bishop_pair<BLACK>(p);
+  }
+  if (phase >= PHASE_LATE_MIDDLEGAME && phase <= PHASE_ENDGAME) {
+    P += heavy_pieces_advanced<WHITE>(p) - heavy_pieces_advanced<BLACK>(p);
+    P += score_patterns(p, TRAPPED_ROOKS);
+  }
+
+  if (king_safety_applies(p)) P += king_safety(p);
+  if (phase <= PHASE_PAWN_ENDING) L = evaluate_pawns(p, side);
+  P += trading(p, M, L);
+  P += DEFICIT_PLY_WEIGHT * (p.black_deficit_plies - p.white_deficit_plies);
+
+  switch (phase) {
+    case PHASE_OPENING:
+    case PHASE_MIDDLEGAME:
+    case PHASE_LATE_MIDDLEGAME:
+      B = evaluate_mobility(p, white_rook_line, black_rook_line);
+      L += L / 4;
+      S += S / 4;
+      break;
+    case PHASE_ENDGAME:
+      P += endgame_terms(p, M);
+      L += L / 4;
+      break;
+    case PHASE_PAWN_ENDING:
+      break;
+    default:  // PHASE_PAWNLESS
+      M = evaluate_pawnless_ending(p);
+      S = 0;
+      P = 0;
+      break;
+  }
+
+  int32_t T = M + (L + B + P + S) * TERM_SCALE_NUMERATOR / TERM_SCALE_DENOMINATOR;
+  terms.total = T;
+  const int32_t D = draw_score_for_white();
+  if (cannot_mate<WHITE>(p)) T = std::min(T, D);
+  if (cannot_mate<BLACK>(p)) T = std::max(T, D);
+
+  terms.phase = phase;
+  terms.material = M;
+  terms.piece_square = S;
+  terms.patterns = P;
+  terms.pawns = L;
+  terms.mobility = B;
+  terms.capped = T;
+  return terms;
+}
+
+int32_t evaluate(int32_t side, Position& p) { return score_for_side(evaluate_terms(side, p).capped, side); }

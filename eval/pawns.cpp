@@ -1,0 +1,303 @@
+// The pawn structure: doubled and backward pawns, the shape of the pawn
+// files, passed pawns and their runs, king distance to the passers when few
+// pieces are left, and exact rules for the endings of one pawn.
+//
+// The pawn hash table holds entries in pairs: the even index of a pair serves
+// the position with White to move, the odd index the same pawns with Black
+// to move. An entry is valid for any position with the same pawn key high
+// word and the same piece counts; the king squares must match too unless
+// both sides have more than two pieces, since only the terms for few pieces
+// (passers against a bare side, king distance, single-pawn endings) look at
+// the kings and the side to move.
+#include "eval/pawns.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+
+#include "eval/pawn_hash.h"
+#include "eval/root_preparation.h"
+#include "eval/start_tables.h"
+
+namespace {
+
+// Doubled pawns count twice a backward pawn; both in units of 15.
+constexpr int32_t STRUCTURE_UNIT = 15;
+constexpr int32_t DOUBLED_WEIGHT = 2;
+// Weight of the file-shape score of pawn_file_table.
+constexpr int32_t FILE_SHAPE_WEIGHT = 20;
+// A passed pawn earns this per rank, less for every defending piece.
+constexpr int32_t PASSER_PER_RANK = 40;
+constexpr int32_t PASSER_LOSS_PER_DEFENDER = 5;
+// A passer that the bare king cannot catch is nearly a queen.
+constexpr int32_t UNSTOPPABLE_PER_RANK = 600;
+// Passers matter against the kings only while a side has at most this many
+// pieces; the same bound decides whether the pawn hash must match the kings.
+constexpr int32_t FEW_PIECES = 2;
+constexpr int32_t PASSER_KING_DISTANCE_WEIGHT = 2;
+// King and one pawn against a king.
+constexpr int32_t LONE_PAWN_WIN_BASE = 2000;
+constexpr int32_t LONE_PAWN_WIN_PER_RANK = 266;
+// The black pawn's win score: -(LONE_PAWN_WIN_BASE + LONE_PAWN_WIN_PER_RANK *
+// (7 - I)) = LONE_PAWN_WIN_PER_RANK * I - BLACK_LONE_PAWN_WIN_OFFSET.
+constexpr int32_t BLACK_LONE_PAWN_WIN_OFFSET = LONE_PAWN_WIN_BASE + 7 * LONE_PAWN_WIN_PER_RANK;
+constexpr int32_t WINNING_KING_STANCE = 335;
+// The kings face each other on one file with one rank between them.
+constexpr int32_t OPPOSITION_GAP = 2;
+
+struct FileSummaries {
+  // All 0 on a file without a pawn of that colour.
+  std::array<int32_t, 8> white_front{};  // rank of White's most advanced pawn
+  std::array<int32_t, 8> white_back{};   // 7 - rank of White's rearmost pawn
+  std::array<int32_t, 8> black_front{};  // 7 - rank of Black's most advanced pawn
+  std::array<int32_t, 8> black_back{};   // rank of Black's rearmost pawn
+  int32_t white_pawns = 0;
+  int32_t black_pawns = 0;
+  uint32_t white_files = 0;
+  uint32_t black_files = 0;
+};
+
+FileSummaries summarise_files(const Position& p) {
+  FileSummaries s;
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t w = SLOT_FIRST_PAWN + i;
+    if (p.square[w] >= 0 && p.type[w] == WHITE_PAWN) {
+      const int32_t f = file_of(p.square[w]);
+      const int32_t r = rank_of(p.square[w]);
+      ++s.white_pawns;
+      s.white_files |= 1u << f;
+      s.white_front[f] = std::max(s.white_front[f], r);
+      s.white_back[f] = std::max(s.white_back[f], 7 - r);
+    }
+    const int32_t b = SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i;
+    if (p.square[b] >= 0 && p.type[b] == BLACK_PAWN) {
+      const int32_t f = file_of(p.square[b]);
+      const int32_t r = rank_of(p.square[b]);
+      ++s.black_pawns;
+      s.black_files |= 1u << f;
+      s.black_back[f] = std::max(s.black_back[f], r);
+      s.black_front[f] = std::max(s.black_front[f], 7 - r);
+    }
+  }
+  return s;
+}
+
+bool has_file(uint32_t files, int32_t f) { return f >= 0 && f < 8 && ((files >> f) & 1u) != 0; }
+
+// Files whose rearmost pawn lags behind the rearmost pawns of every
+// neighbouring file that has pawns of the same colour (and there is one).
+int32_t backward_files(const std::array<int32_t, 8>& back, uint32_t files) {
+  int32_t count = 0;
+  for (int32_t f = 0; f < 8; ++f) {
+    if (!has_file(files, f)) continue;
+    bool has_neighbour = false;
+    bool lags_all = true;
+    for (int32_t n : {f - 1, f + 1}) {
+      if (!has_file(files, n)) continue;
+      has_neighbour = true;
+      if (back[f] <= back[n]) lags_all = false;
+    }
+    if (has_neighbour && lags_all) ++count;
+  }
+  return count;
+}
+
+// The outcome of scanning one colour's passed pawns: their score (positive
+// for the passers' owner) and the passer square, -1 when there is no passer.
+struct PasserScan {
+  int32_t score = 0;
+  int32_t highest = 0;    // highest advance of any passer
+  int32_t last_file = -1;  // file of the last passer met from the a-file on
+};
+
+// One colour's passers, measured from its own side: front is how far the
+// leading pawn of each file has come, enemy_back how far the enemy's
+// rearmost pawn still has to go. stoppable(f, advance) tells whether the bare
+// enemy king catches the passer; it is asked only when the enemy has no
+// pieces.
+template <typename Stoppable>
+PasserScan scan_passers(const std::array<int32_t, 8>& front, const std::array<int32_t, 8>& enemy_back,
+                        int32_t enemy_pieces, Stoppable stoppable) {
+  PasserScan scan;
+  const int32_t per_rank = PASSER_PER_RANK - PASSER_LOSS_PER_DEFENDER * enemy_pieces;
+  int32_t run = 0;
+  int32_t run_last = 0;
+  auto close_run = [&] {
+    if (run >= 2) scan.score += (run_last + run) * per_rank;
+    run = 0;
+  };
+  for (int32_t f = 0; f < 8; ++f) {
+    const int32_t advance = front[f];
+    const bool passed = advance > 0 && enemy_back[f] < advance && (f == 0 || enemy_back[f - 1] <= advance) &&
+                        (f == 7 || enemy_back[f + 1] <= advance);
+    if (!passed) {
+      close_run();
+      continue;
+    }
+    if (enemy_pieces == 0 && !stoppable(f, advance))
+      scan.score += advance * UNSTOPPABLE_PER_RANK;
+    else
+      scan.score += advance * per_rank;
+    ++run;
+    run_last = advance;
+    scan.highest = std::max(scan.highest, advance);
+    scan.last_file = f;
+  }
+  close_run();
+  return scan;
+}
+
+int32_t first_pawn_square(const Position& p, int32_t first_slot) {
+  for (int32_t slot = first_slot; slot < first_slot + 8; ++slot)
+    if (p.square[slot] >= 0) return p.square[slot];
+  return -1;
+}
+
+struct Kings {
+  int32_t white;
+  int32_t black;
+  bool same_file() const { return file_of(white) == file_of(black); }
+  // The black king stands two ranks above the white king.
+  bool black_two_ranks_above() const { return rank_of(black) - rank_of(white) == OPPOSITION_GAP; }
+};
+
+// King and pawn against king, the pawn White's: either the black king is
+// outside the pawn's square (a won race, returned at once) or points for the
+// white king standing where it wins the key squares.
+struct LonePawnResult {
+  bool decided;
+  int32_t score;
+};
+
+LonePawnResult white_lone_pawn(const Position& p, const Kings& k, int32_t side) {
+  const int32_t pawn = first_pawn_square(p, SLOT_FIRST_PAWN);
+  const int32_t J = rank_of(pawn);
+  const int32_t t = side == BLACK ? 1 : 0;
+  const int32_t kr = rank_of(k.black);
+  const int32_t Kr = rank_of(k.white);
+  if (kr < J - t || std::abs(file_of(k.black) - file_of(pawn)) > 7 - J + t)
+    return {true, LONE_PAWN_WIN_BASE + LONE_PAWN_WIN_PER_RANK * J};
+  const bool facing = k.same_file() && k.black_two_ranks_above();
+  int32_t score = 0;
+  if (J == 5 && facing) score += WINNING_KING_STANCE;
+  if (J == 4 && Kr >= 5 && facing) score += WINNING_KING_STANCE;
+  if (pawn < 32 && Kr > J && facing && side == BLACK) score += WINNING_KING_STANCE;
+  return {false, score};
+}
+
+LonePawnResult black_lone_pawn(const Position& p, const Kings& k, int32_t side) {
+  const int32_t pawn = first_pawn_square(p, SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET);
+  const int32_t I = rank_of(pawn);
+  const int32_t u = side == WHITE ? 1 : 0;
+  const int32_t kr = rank_of(k.black);
+  const int32_t Kr = rank_of(k.white);
+  if (Kr > I + u || std::abs(file_of(k.white) - file_of(pawn)) > I + u)
+    return {true, LONE_PAWN_WIN_PER_RANK * I - BLACK_LONE_PAWN_WIN_OFFSET};
+  const bool facing = k.same_file() && k.black_two_ranks_above();
+  int32_t score = 0;
+  if (I == 2 && facing) score -= WINNING_KING_STANCE;
+  if (I == 3 && kr <= 2 && facing) score -= WINNING_KING_STANCE;
+  if (pawn > 31 && kr < I && facing && side == WHITE) score -= WINNING_KING_STANCE;
+  return {false, score};
+}
+
+// Probe result: the cached score, or none.
+struct CachedScore {
+  bool found;
+  int32_t score;
+};
+
+// An entry serves this position when key and counts match and, unless both
+// sides keep more than two pieces, the king squares too. A key and counts
+// match with other kings still ends the probe.
+enum class EntryFit { MISMATCH, STALE_KINGS, USABLE };
+
+EntryFit entry_fit(const PawnHashEntry& e, uint32_t key, uint8_t counts, uint16_t kings, bool many_pieces) {
+  if (e.key != key || e.counts != counts) return EntryFit::MISMATCH;
+  return e.kings == kings || many_pieces ? EntryFit::USABLE : EntryFit::STALE_KINGS;
+}
+
+}  // namespace
+
+int32_t evaluate_pawns(const Position& p, int32_t side) {
+  const int32_t white_pieces = p.piece_count[WHITE];
+  const int32_t black_pieces = p.piece_count[BLACK];
+  const Kings kings{p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
+  const uint32_t key = p.pawn_key[1];
+  const uint16_t packed_kings = static_cast<uint16_t>(kings.white | kings.black << 8);
+  const uint8_t packed_counts = static_cast<uint8_t>(white_pieces | black_pieces << 4);
+  const bool many_pieces = white_pieces > FEW_PIECES && black_pieces > FEW_PIECES;
+
+  // Probe the entry of this side to move, then, when both sides have pieces
+  // (so the side to move cannot matter), its partner.
+  PawnHashEntry* entry = nullptr;
+  if (pawn_hash_table != nullptr) {
+    const uint32_t i = ((p.pawn_key[0] & ~1u) | static_cast<uint32_t>(side)) & pawn_hash_mask;
+    entry = &pawn_hash_table[i];
+    const EntryFit own = entry_fit(*entry, key, packed_counts, packed_kings, many_pieces);
+    if (own == EntryFit::USABLE) return entry->score;
+    // A one-entry table has no partner.
+    if (own == EntryFit::MISMATCH && white_pieces >= 1 && black_pieces >= 1 && pawn_hash_mask > 0) {
+      const PawnHashEntry& partner = pawn_hash_table[side == WHITE ? i + 1 : i - 1];
+      if (entry_fit(partner, key, packed_counts, packed_kings, many_pieces) == EntryFit::USABLE)
+        return partner.score;
+    }
+  }
+
+  const FileSummaries s = summarise_files(p);
+  const int32_t doubled_white = s.white_pawns - std::popcount(s.white_files);
+  const int32_t doubled_black = s.black_pawns - std::popcount(s.black_files);
+  const int32_t backward_white = backward_files(s.white_back, s.white_files);
+  const int32_t backward_black = backward_files(s.black_back, s.black_files);
+  int32_t R = ((doubled_black - doubled_white) * DOUBLED_WEIGHT + backward_black - backward_white) * STRUCTURE_UNIT +
+              FILE_SHAPE_WEIGHT * pawn_file_table[p.pawn_files[WHITE] & 0xFF][p.pawn_files[BLACK] & 0xFF];
+
+  // White's passers against the black king: caught when it stands at or
+  // above the passer's rank (a tempo closer with Black to move) and within
+  // its file reach.
+  const int32_t t = side == BLACK ? 1 : 0;
+  const PasserScan white_passers =
+      scan_passers(s.white_front, s.black_back, black_pieces, [&](int32_t f, int32_t D) {
+        return !(rank_of(kings.black) < D - t || std::abs(file_of(kings.black) - f) > 7 - D + t);
+      });
+  R += white_passers.score;
+  const int32_t u = side == WHITE ? 1 : 0;
+  const PasserScan black_passers =
+      scan_passers(s.black_front, s.white_back, white_pieces, [&](int32_t f, int32_t F) {
+        const int32_t pawn_rank = 7 - F;
+        return !(rank_of(kings.white) > pawn_rank + u || std::abs(file_of(kings.white) - f) > pawn_rank + u);
+      });
+  R -= black_passers.score;
+
+  if (p.phase == PHASE_PAWN_ENDING) {
+    LonePawnResult lone{false, 0};
+    if (p.pawn_count[WHITE] == 1 && p.pawn_count[BLACK] == 0)
+      lone = white_lone_pawn(p, kings, side);
+    else if (p.pawn_count[BLACK] == 1 && p.pawn_count[WHITE] == 0)
+      lone = black_lone_pawn(p, kings, side);
+    if (lone.decided) return lone.score;
+    R += lone.score;
+  }
+
+  if (white_pieces <= FEW_PIECES || black_pieces <= FEW_PIECES) {
+    if (white_passers.last_file >= 0) {
+      const int32_t w = white_passers.highest * 8 + white_passers.last_file;
+      R += (distance_table[kings.black][w] - distance_table[kings.white][w]) * rank_of(w) *
+           PASSER_KING_DISTANCE_WEIGHT;
+    }
+    if (black_passers.last_file >= 0) {
+      const int32_t b = (7 - black_passers.highest) * 8 + black_passers.last_file;
+      R += (distance_table[kings.black][b] - distance_table[kings.white][b]) * (7 - rank_of(b)) *
+           PASSER_KING_DISTANCE_WEIGHT;
+    }
+  }
+
+  if (entry != nullptr) {
+    entry->key = key;
+    entry->score = static_cast<int16_t>(R);
+    entry->kings = packed_kings;
+    entry->counts = packed_counts;
+  }
+  return R;
+}

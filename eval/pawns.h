@@ -1,0 +1,12 @@
+// The pawn structure term, cached in the pawn hash table.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+// Scores the pawn structure from White's point of view; side is the side to
+// move (0 White, 1 Black). Reads the Position's phase, so the static
+// evaluation's compute_phase must have run on it. Writes only the pawn hash
+// table; without a table it computes the score uncached.
+int32_t evaluate_pawns(const Position& position, int32_t side);

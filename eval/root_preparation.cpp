@@ -1,0 +1,206 @@
+// Root preparation of the evaluation terms.
+#include "eval/root_preparation.h"
+
+#include "eval/squares.h"
+#include "eval/start_tables.h"
+
+std::array<int32_t, 2> root_king_squares = {};
+std::array<int32_t, 4> root_counts = {};
+int32_t root_material = 0;
+std::array<int32_t, 8> open_file_bonus = {};
+PieceSquareTable white_piece_square = {};
+PieceSquareTable black_piece_square = {};
+
+namespace {
+
+using namespace squares;
+
+constexpr bool is_piece_type(int32_t t) { return t >= QUEEN && t <= KNIGHT; }
+constexpr bool on_board(const Position& p, int32_t slot) { return p.square[slot] >= 0; }
+
+// The opening lasts while more than this much development is undone: two for
+// every castling right still held, one for every minor piece at home.
+constexpr int32_t OPENING_DEVELOPMENT_LIMIT = 4;
+constexpr int32_t UNDONE_CASTLING_WEIGHT = 2;
+struct HomeSquare {
+  int32_t slot;
+  int32_t square;
+};
+constexpr HomeSquare MINOR_PIECE_HOMES[] = {{23, G8}, {22, B8}, {21, F8}, {20, C8},
+                                            {7, G1},  {6, B1},  {5, F1},  {4, C1}};
+
+// Below these the middlegame is thinning out.
+constexpr int32_t MIDDLEGAME_MIN_PAWNS = 12;
+constexpr int32_t MIDDLEGAME_MIN_PIECES = 10;
+constexpr int32_t ENDGAME_MAX_PIECES = 6;
+constexpr int32_t PAWNLESS_MAX_PIECES = 4;
+
+int32_t undone_development(const Position& p) {
+  int32_t count = 0;
+  for (int32_t state : p.castling)
+    if (state == CASTLING_ALLOWED) count += UNDONE_CASTLING_WEIGHT;
+  for (const HomeSquare& home : MINOR_PIECE_HOMES)
+    if (p.square[home.slot] == home.square) ++count;
+  return count;
+}
+
+// An open file at the root: no pawn of either colour between the second and
+// the seventh rank. The bonus is given only while open files are rare.
+constexpr int32_t OPEN_FILE_BONUS = 40;
+constexpr int32_t MAX_OPEN_FILES = 3;
+
+bool file_has_pawn_on_inner_ranks(const Position& p, int32_t file) {
+  for (int32_t rank = 1; rank <= 6; ++rank)
+    if (is_pawn_type(p.type[p.board[rank * 8 + file]])) return true;
+  return false;
+}
+
+void find_open_files(const Position& p, int32_t phase) {
+  int32_t open = 0;
+  for (int32_t f = 0; f < 8; ++f) {
+    open_file_bonus[f] = phase <= PHASE_ENDGAME && !file_has_pawn_on_inner_ranks(p, f) ? OPEN_FILE_BONUS : 0;
+    if (open_file_bonus[f] != 0) ++open;
+  }
+  if (open > MAX_OPEN_FILES) open_file_bonus.fill(0);
+}
+
+// One colour's tables for the king, queen, rook, bishop and knight, drawn
+// towards the root square of the enemy king.
+void build_piece_rows(PieceSquareTable& table, int32_t colour, int32_t enemy_king) {
+  for (int32_t s = 0; s < 64; ++s) {
+    const int32_t b = centre_bonus[s];
+    const int32_t c = rank_bonus[colour == WHITE ? rank_of(s) : 7 - rank_of(s)];
+    const int32_t o = open_file_bonus[file_of(s)];
+    const int32_t d = 7 - distance_table[s][enemy_king];
+    table[KING][s] = d + b / 4;
+    table[QUEEN][s] = (b + c) / 4 + o / 2 + 3 * d;
+    table[ROOK][s] = c + 3 * d + o + b / 2;
+    table[BISHOP][s] = b + 3 * d;
+    table[KNIGHT][s] = b + 5 * d;
+  }
+}
+
+// Knights are kept out of the corners while there is play in the middle,
+// the far corners more than the near ones; rook pawns get no credit for
+// their first advances.
+constexpr int32_t NEAR_CORNER_KNIGHT = 40;
+constexpr int32_t FAR_CORNER_KNIGHT = 75;
+// In king endings the king keeps near the files where the pawns are.
+constexpr int32_t KING_AWAY_FROM_PAWNS = -40;
+
+void adjust_for_middlegame() {
+  white_piece_square[KNIGHT][A1] -= NEAR_CORNER_KNIGHT;
+  white_piece_square[KNIGHT][H1] -= NEAR_CORNER_KNIGHT;
+  white_piece_square[KNIGHT][A8] -= FAR_CORNER_KNIGHT;
+  white_piece_square[KNIGHT][H8] -= FAR_CORNER_KNIGHT;
+  black_piece_square[KNIGHT][A8] -= NEAR_CORNER_KNIGHT;
+  black_piece_square[KNIGHT][H8] -= NEAR_CORNER_KNIGHT;
+  black_piece_square[KNIGHT][A1] -= FAR_CORNER_KNIGHT;
+  black_piece_square[KNIGHT][H1] -= FAR_CORNER_KNIGHT;
+  for (int32_t s : {A5, H5, A6, H6}) white_piece_square[WHITE_PAWN][s] = 0;
+  for (int32_t s : {A4, H4, A3, H3}) black_piece_square[BLACK_PAWN][s] = 0;
+}
+
+void adjust_for_endgame(const Position& p) {
+  // lo: the first file with a pawn; hi: the last one (8 and -1 when none).
+  int32_t lo = 8;
+  int32_t hi = -1;
+  for (int32_t f = 0; f < 8; ++f)
+    if (file_has_pawn_on_inner_ranks(p, f)) {
+      if (lo == 8) lo = f;
+      hi = f;
+    }
+  for (int32_t s = 0; s < 64; ++s)
+    if (file_of(s) < lo - 1 || file_of(s) > hi + 1) {
+      white_piece_square[KING][s] = KING_AWAY_FROM_PAWNS;
+      black_piece_square[KING][s] = KING_AWAY_FROM_PAWNS;
+    }
+}
+
+int32_t piece_square_balance(const Position& p) {
+  int32_t sum = 0;
+  for (int32_t slot = 0; slot < 16; ++slot)
+    if (on_board(p, slot)) sum += white_piece_square[p.type[slot]][p.square[slot]];
+  for (int32_t slot = 16; slot < 32; ++slot)
+    if (on_board(p, slot)) sum -= black_piece_square[p.type[slot]][p.square[slot]];
+  return sum;
+}
+
+}  // namespace
+
+int32_t compute_phase(Position& p) {
+  if (p.phase == PHASE_OPENING && undone_development(p) > OPENING_DEVELOPMENT_LIMIT) return PHASE_OPENING;
+  const int32_t pawns = p.pawn_count[WHITE] + p.pawn_count[BLACK];
+  const int32_t pieces = p.piece_count[WHITE] + p.piece_count[BLACK];
+  int32_t phase = PHASE_MIDDLEGAME;
+  if (pawns < MIDDLEGAME_MIN_PAWNS || pieces < MIDDLEGAME_MIN_PIECES) phase = PHASE_LATE_MIDDLEGAME;
+  if (pieces == 0)
+    phase = PHASE_PAWN_ENDING;
+  else if (pieces <= ENDGAME_MAX_PIECES)
+    phase = PHASE_ENDGAME;
+  if (pawns == 0 && pieces <= PAWNLESS_MAX_PIECES) phase = PHASE_PAWNLESS;
+  p.phase = phase;
+  return phase;
+}
+
+int32_t prepare_evaluation(Position& p) {
+  root_king_squares = {p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
+
+  // Counts by colour of the slot and by its current type.
+  for (int32_t colour = WHITE; colour <= BLACK; ++colour) {
+    p.piece_count[colour] = 0;
+    p.pawn_count[colour] = 0;
+    for (int32_t slot = colour * BLACK_SLOT_OFFSET; slot < (colour + 1) * BLACK_SLOT_OFFSET; ++slot) {
+      if (!on_board(p, slot)) continue;
+      if (is_piece_type(p.type[slot])) ++p.piece_count[colour];
+      if (is_pawn_type(p.type[slot])) ++p.pawn_count[colour];
+    }
+  }
+  root_counts = {p.piece_count[WHITE], p.piece_count[BLACK], p.pawn_count[WHITE], p.pawn_count[BLACK]};
+
+  const int32_t phase = compute_phase(p);
+
+  // Values by type, so that a promoted piece counts as what it has become.
+  p.material = 0;
+  p.piece_material[WHITE] = 0;
+  p.piece_material[BLACK] = 0;
+  for (int32_t slot = 0; slot < 32; ++slot) {
+    const int32_t t = p.type[slot];
+    // A slot that never stood on the board may carry no type at all.
+    p.value[slot] = t >= KING && t <= BLACK_PAWN ? SEARCH_TYPE_VALUES[t] : 0;
+    if (!on_board(p, slot) || t == KING) continue;
+    const int32_t colour = is_white_slot(slot) ? WHITE : BLACK;
+    p.material += colour == WHITE ? p.value[slot] : -p.value[slot];
+    if (is_piece_type(t)) p.piece_material[colour] += p.value[slot];
+  }
+  p.deficit_start_ply = 0;
+  p.white_deficit_plies = 0;
+  p.black_deficit_plies = 0;
+  root_material = p.material;
+
+  find_open_files(p, phase);
+
+  p.pawn_files[WHITE] = 0;
+  p.pawn_files[BLACK] = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t w = SLOT_FIRST_PAWN + i;
+    const int32_t b = SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i;
+    if (on_board(p, w) && p.type[w] == WHITE_PAWN) p.pawn_files[WHITE] |= 1 << file_of(p.square[w]);
+    if (on_board(p, b) && p.type[b] == BLACK_PAWN) p.pawn_files[BLACK] |= 1 << file_of(p.square[b]);
+  }
+
+  white_piece_square = {};
+  black_piece_square = {};
+  build_piece_rows(white_piece_square, WHITE, root_king_squares[BLACK]);
+  build_piece_rows(black_piece_square, BLACK, root_king_squares[WHITE]);
+  white_piece_square[WHITE_PAWN] = pawn_advance_table;
+  for (int32_t s = 0; s < 64; ++s) black_piece_square[BLACK_PAWN][s] = pawn_advance_table[mirror_rank(s)];
+
+  if (phase <= PHASE_LATE_MIDDLEGAME)
+    adjust_for_middlegame();
+  else if (phase <= PHASE_PAWN_ENDING)
+    adjust_for_endgame(p);
+
+  p.piece_square = piece_square_balance(p);
+  return phase;
+}
