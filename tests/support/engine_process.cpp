@@ -1,0 +1,75 @@
+#include "tests/support/engine_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string read_file(const char* path) {
+  std::string text;
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& input, const std::string& working_directory) {
+  ProcessResult result;
+  char in_path[] = "/tmp/trevask-test-in-XXXXXX";
+  char out_path[] = "/tmp/trevask-test-out-XXXXXX";
+  const int in_fd = mkstemp(in_path);
+  const int out_fd = mkstemp(out_path);
+  if (in_fd < 0 || out_fd < 0) return result;
+  if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return result;
+  lseek(in_fd, 0, SEEK_SET);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) dup2(null_fd, 2);
+    if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  close(in_fd);
+  close(out_fd);
+  result.output = read_file(out_path);
+  unlink(in_path);
+  unlink(out_path);
+  return result;
+}
+
+ProcessResult run_engine(const std::string& input, const std::vector<std::string>& arguments,
+                         const std::string& working_directory) {
+  return run_process(TREVASK_ENGINE_PATH, arguments, input, working_directory);
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}

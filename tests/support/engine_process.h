@@ -1,0 +1,24 @@
+// Runs the engine as a separate process with the given standard input and
+// collects its standard output and exit status, so that tests exercise the
+// real streams.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+  std::string output;
+  int status = -1;  // exit status, or -1 when the process did not exit normally
+};
+
+// Runs program with arguments in working_directory (empty: the current one),
+// feeding input on standard input.
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& input, const std::string& working_directory = "");
+
+// Runs the engine binary of this build.
+ProcessResult run_engine(const std::string& input, const std::vector<std::string>& arguments = {},
+                         const std::string& working_directory = "");
+
+// Splits text into lines without their newlines.
+std::vector<std::string> split_lines(const std::string& text);

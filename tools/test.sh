@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a Release build, then the same suite under the
+# address + undefined-behaviour sanitizer and under the thread sanitizer.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/tools/ensure-deps.sh" --tests
+jobs="$(nproc)"
+
+run_suite() {
+  local name="$1"; shift
+  local dir="$top/build/$name"
+  echo "== $name build"
+  cmake -S "$top" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs" >/dev/null
+  echo "== $name tests"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+}
+
+run_suite release -DCMAKE_BUILD_TYPE=Release
+run_suite asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASK_SANITIZE=address
+run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASK_SANITIZE=thread
