@@ -1,0 +1,100 @@
+// Counting the positions of the game.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/apply.h"
+#include "board/position.h"
+#include "search/keys.h"
+#include "search/repetition.h"
+#include "search/transposition.h"
+
+namespace {
+
+constexpr int32_t sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+Move mv(const char* from, const char* to) { return make_move(sq(from), sq(to)); }
+
+class Repetition : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(tt_allocate(13), 13);
+    set_start_board(position);
+  }
+  void TearDown() override { tt_free(); }
+
+  // Plays a move as the game record does and returns the update's answer.
+  int32_t play(Move m, int32_t irreversible = 0) {
+    const Move result = side == WHITE ? apply_white_move(&list, m, position) : apply_black_move(&list, m, position);
+    EXPECT_EQ(result & ILLEGAL, 0u);
+    side ^= 1;
+    return game_rep_update(game_rep_table, side, irreversible, position);
+  }
+
+  Position position;
+  MoveList list;
+  int32_t side = WHITE;
+};
+
+TEST_F(Repetition, ThirdOccurrenceCountsThree) {
+  // The knights go out and back twice; the start position itself was never
+  // recorded, so the position after the first g1f3 reaches 3 only on the
+  // ninth half-move.
+  const std::vector<Move> tour = {mv("g1", "f3"), mv("g8", "f6"), mv("f3", "g1"), mv("f6", "g8")};
+  const int32_t expected[] = {1, 1, 1, 1, 2, 2, 2, 2, 3};
+  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(play(tour[i % 4]), expected[i]) << i;
+  EXPECT_EQ(position.halfmove_clock, 9);
+}
+
+TEST_F(Repetition, SameKeyWithTheOtherSideToMoveIsAnotherPosition) {
+  EXPECT_EQ(play(mv("g1", "f3")), 1);
+  const uint32_t black_index = rep_index(position, BLACK);
+  EXPECT_EQ(rep_index(position, WHITE) + 1, black_index);
+  EXPECT_EQ(game_rep_table[black_index].count, 1);
+  EXPECT_EQ(game_rep_table[black_index].ply, 0);
+  EXPECT_EQ(game_rep_table[black_index - 1].count, 0);
+}
+
+TEST_F(Repetition, AnotherKeyAtTheSameIndexStartsAgainAtOne) {
+  EXPECT_EQ(play(mv("g1", "f3")), 1);
+  const uint32_t index = rep_index(position, BLACK);
+  EXPECT_EQ(play(mv("g8", "f6")), 1);
+  EXPECT_EQ(play(mv("f3", "g1")), 1);
+  // Another position has taken the entry meanwhile.
+  game_rep_table[index] = RepEntry{position.hash_key[1] ^ 0x5555u, 2, 0};
+  EXPECT_EQ(play(mv("f6", "g8")), 1);
+  EXPECT_EQ(play(mv("g1", "f3")), 1);
+  EXPECT_EQ(game_rep_table[index].key, position.hash_key[1]);
+}
+
+TEST_F(Repetition, IrreversibleMoveClearsTheTableAndTheClock) {
+  EXPECT_EQ(play(mv("g1", "f3")), 1);
+  EXPECT_EQ(play(mv("g8", "f6")), 1);
+  EXPECT_EQ(play(mv("e2", "e4"), 1), 1);
+  EXPECT_EQ(position.halfmove_clock, 0);
+  // Only the position after e2e4 is left.
+  int32_t used = 0;
+  for (int32_t i = 0; i < REP_TABLE_SIZE; ++i) used += game_rep_table[i].count != 0;
+  EXPECT_EQ(used, 1);
+}
+
+TEST_F(Repetition, HundredthReversibleHalfMoveAnswers100) {
+  position.halfmove_clock = 98;
+  EXPECT_EQ(play(mv("g1", "f3")), 1);
+  EXPECT_EQ(play(mv("g8", "f6")), 100);
+  EXPECT_EQ(play(mv("f3", "g1")), 1);
+}
+
+TEST_F(Repetition, CopyGivesTheSearchTheGamesTable) {
+  EXPECT_EQ(play(mv("g1", "f3")), 1);
+  const uint32_t index = rep_index(position, BLACK);
+  // An entry that an aborted search left claimed.
+  const uint32_t stale = (index + 2) & REP_INDEX_MASK;
+  search_rep_table[stale] = RepEntry{1, 1, 3};
+  copy_rep_table();
+  EXPECT_EQ(search_rep_table[index].key, position.hash_key[1]);
+  EXPECT_EQ(search_rep_table[index].count, 1);
+  EXPECT_EQ(search_rep_table[stale].count, 0);
+  EXPECT_EQ(search_rep_table[stale].ply, 255);
+}
+
+}  // namespace
