@@ -1,0 +1,208 @@
+// The pawn structure term and the pawn hash table's pairs of entries.
+#include "eval/pawns.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "eval/pawn_hash.h"
+#include "tests/eval/eval_fixture.h"
+
+namespace {
+
+using namespace eval_test;
+
+// Queen and two rooks each: both sides have more than two pieces, so the
+// passers count rank x (40 - 5 x 3) = rank x 25 and the king terms are off.
+const std::initializer_list<Man> PIECES_BOTH = {{0, E1}, {1, D1}, {2, A1}, {3, H1},
+                                                {16, E8}, {17, D8}, {18, A8}, {19, H8}};
+
+Position with_pieces(std::initializer_list<Man> pawns) {
+  std::vector<Man> men(PIECES_BOTH);
+  men.insert(men.end(), pawns);
+  Position p = place({});
+  for (const Man& m : men) {
+    p.square[m.slot] = m.square;
+    p.board[m.square] = m.slot;
+  }
+  return p;
+}
+
+// The score without the table.
+int32_t uncached(const Position& p, int32_t side) {
+  PawnHashEntry* const saved = pawn_hash_table;
+  pawn_hash_table = nullptr;
+  const int32_t score = evaluate_pawns(p, side);
+  pawn_hash_table = saved;
+  return score;
+}
+
+struct PawnCase {
+  const char* name;
+  Position position;
+  int32_t side;
+  int32_t expected;
+};
+
+TEST(EvaluatePawns, StructureAndPassers) {
+  EvalEnvironment env;
+  const std::vector<PawnCase> cases = {
+      {"no pawns at all", with_pieces({}), WHITE, 0},
+      // b5 stands above a4 on the neighbouring file, so a4 is not passed; nor
+      // is b5 (a4 has not yet passed it). Lone files on both sides cancel.
+      {"a4 against b5", with_pieces({{8, A4}, {25, B5}}), WHITE, 0},
+      // A pawn on b4 (the same rank) does not stop a4: +3 x 25. b4 is passed
+      // too: it has come 4 ranks, -4 x 25.
+      {"a4 against b4", with_pieces({{8, A4}, {25, B4}}), WHITE, 75 - 100},
+      // c5 and d6 are passed: 4 x 25 + 5 x 25, and the run of two adds
+      // (5 + 2) x 25 for the d-pawn. The c-pawn lags behind d6: backward,
+      // -15. Files c and d only: one island of two files where only White has
+      // pawns, table value 2 - 1 = 1, +20.
+      {"c5 and d6 run", with_pieces({{10, C5}, {11, D6}}), WHITE, 100 + 125 + 175 - 15 + 20},
+      // e2 and e3: one doubled pawn -2 x 15, a single island -2 x 20, and
+      // the front pawn e3 passed, 2 x 25.
+      {"doubled e-pawns", with_pieces({{11, E2}, {12, E3}}), WHITE, -30 - 40 + 50},
+  };
+  for (const PawnCase& c : cases) {
+    const Position p = prepare_root(c.position, c.side);
+    EXPECT_EQ(evaluate_pawns(p, c.side), c.expected) << c.name;
+  }
+}
+
+TEST(EvaluatePawns, KingAndPawnAgainstKing) {
+  EvalEnvironment env;
+  const std::vector<PawnCase> cases = {
+      // White pawn e6 (rank index 5), white king d6, white to move. With the
+      // black king on d8 the pawn can be caught (file distance 1 is not
+      // above 7 - 5); the kings face each other two ranks apart: +335.
+      // Also: passer 5 x 40, single e-file island -2 x 20, and the king
+      // distance to the passer (2 - 1) x 5 x 2.
+      {"black king d8", place({{0, D6}, {16, D8}, {12, E6}}), WHITE, 200 - 40 + 335 + 10},
+      // On c8 the kings are on different files: no 335.
+      {"black king c8", place({{0, D6}, {16, C8}, {12, E6}}), WHITE, 200 - 40 + 10},
+      // On a8 the file distance 4 exceeds 7 - 5: a won race, 2000 + 266 x 5.
+      {"black king a8", place({{0, D6}, {16, A8}, {12, E6}}), WHITE, 3330},
+      // The mirror images with Black to move.
+      {"white king d1", place({{16, D3}, {0, D1}, {28, E3}}), BLACK, -(200 - 40 + 335 + 10)},
+      {"white king a1", place({{16, D3}, {0, A1}, {28, E3}}), BLACK, -3330},
+      // The tempo: with Black to move the black king on a8 reaches the square
+      // of the pawn on e5 (rank index 4): 4 is not above 7 - 4 + 1. White to
+      // move, it does not.
+      {"e5, black to move", place({{0, H1}, {16, A8}, {12, E5}}), BLACK, 4 * 40 - 40 + (4 - 4) * 4 * 2},
+      {"e5, white to move", place({{0, H1}, {16, A8}, {12, E5}}), WHITE, 2000 + 266 * 4},
+  };
+  for (const PawnCase& c : cases) {
+    const Position p = prepare_root(c.position, c.side);
+    ASSERT_EQ(p.phase, PHASE_PAWN_ENDING) << c.name;
+    EXPECT_EQ(evaluate_pawns(p, c.side), c.expected) << c.name;
+  }
+}
+
+TEST(EvaluatePawns, WonRaceStoresNothingAndOtherResultsAreStored) {
+  EvalEnvironment env;
+  const Position won = prepare_root(place({{0, D6}, {16, A8}, {12, E6}}), WHITE);
+  const uint32_t i = pawn_entry_index(won, WHITE);
+  EXPECT_EQ(evaluate_pawns(won, WHITE), 3330);
+  EXPECT_EQ(pawn_hash_table[i].key, 0u);
+  EXPECT_EQ(pawn_hash_table[i].score, 0);
+
+  const Position held = prepare_root(place({{0, D6}, {16, D8}, {12, E6}}), WHITE);
+  ASSERT_EQ(pawn_entry_index(held, WHITE), i);  // same pawns, same entry
+  EXPECT_EQ(evaluate_pawns(held, WHITE), 505);
+  const PawnHashEntry stored = pawn_hash_table[i];
+  EXPECT_EQ(stored.key, held.pawn_key[1]);
+  EXPECT_EQ(stored.score, 505);
+  EXPECT_EQ(stored.kings, D6 | D8 << 8);
+  EXPECT_EQ(stored.counts, 0);
+}
+
+constexpr int16_t PLANTED = 1234;
+constexpr int16_t PLANTED_PARTNER = 4321;
+
+// White has a rook only; Black a queen and two rooks.
+Position few_white_pieces(int32_t white_king) {
+  return place({{0, white_king}, {3, H1}, {16, E8}, {17, D8}, {18, A8}, {19, H8},
+                {8, A2}, {9, B3}, {12, E4}, {24, A7}, {27, D5}, {31, H6}});
+}
+
+TEST(PawnHash, BothSidesWithManyPiecesShareThePairWhateverTheKings) {
+  EvalEnvironment env;
+  const Position p = prepare_root(with_pieces({{8, A2}, {9, B3}, {12, E4}, {24, A7}, {27, D5}, {31, H6}}), WHITE);
+  const uint32_t even = pawn_entry_index(p, WHITE);
+  const uint32_t odd = pawn_entry_index(p, BLACK);
+  EXPECT_EQ(even % 2, 0u);
+  EXPECT_EQ(odd, even + 1);
+  const int32_t score = evaluate_pawns(p, WHITE);
+  EXPECT_EQ(pawn_hash_table[even].score, score);
+  pawn_hash_table[even].score = PLANTED;
+  // Black to move: the own entry misses, the partner serves.
+  EXPECT_EQ(evaluate_pawns(p, BLACK), PLANTED);
+  EXPECT_EQ(pawn_hash_table[odd].key, 0u);  // a hit stores nothing
+  // Other king squares do not matter with more than two pieces each.
+  Position moved = p;
+  moved.board[E1] = EMPTY;
+  moved.square[0] = F2;
+  moved.board[F2] = 0;
+  EXPECT_EQ(evaluate_pawns(moved, WHITE), PLANTED);
+  // Other piece counts do: one black rook fewer.
+  Position fewer = prepare_root(with_pieces({{8, A2}, {9, B3}, {12, E4}, {24, A7}, {27, D5}, {31, H6}}), WHITE);
+  fewer.board[A8] = EMPTY;
+  fewer.square[18] = -1;
+  fewer.piece_count[BLACK] = 2;
+  EXPECT_EQ(evaluate_pawns(fewer, WHITE), uncached(fewer, WHITE));
+  EXPECT_NE(pawn_hash_table[even].score, PLANTED);  // recomputed and stored over it
+}
+
+TEST(PawnHash, FewPiecesNeedTheSameKingsAndStopAtAStaleOwnEntry) {
+  EvalEnvironment env;
+  const Position p = prepare_root(few_white_pieces(E1), WHITE);
+  const uint32_t even = pawn_entry_index(p, WHITE);
+  const uint32_t odd = even + 1;
+  evaluate_pawns(p, WHITE);
+  pawn_hash_table[even].score = PLANTED;
+  // Same kings: the partner serves Black to move.
+  EXPECT_EQ(evaluate_pawns(p, BLACK), PLANTED);
+
+  // The white king elsewhere: the partner's kings differ, so Black to move
+  // computes afresh and stores in its own entry.
+  const Position moved = prepare_root(few_white_pieces(F1), BLACK);
+  const int32_t moved_black = uncached(moved, BLACK);
+  EXPECT_EQ(evaluate_pawns(moved, BLACK), moved_black);
+  EXPECT_EQ(pawn_hash_table[odd].key, moved.pawn_key[1]);
+  EXPECT_EQ(pawn_hash_table[odd].kings, F1 | E8 << 8);
+
+  // White to move with the moved king: the own entry matches key and counts
+  // but not the kings, which ends the probe even though the partner now
+  // holds these kings.
+  pawn_hash_table[odd].score = PLANTED_PARTNER;
+  EXPECT_EQ(evaluate_pawns(moved, WHITE), uncached(moved, WHITE));
+  EXPECT_EQ(pawn_hash_table[even].kings, F1 | E8 << 8);
+}
+
+TEST(PawnHash, PartnerIgnoredWhenASideHasNoPieces) {
+  EvalEnvironment env;
+  // White has no piece: the side to move may change the result.
+  const Position p = prepare_root(place({{0, E1}, {16, E8}, {17, D8}, {18, A8}, {19, H8}, {8, A2}, {12, E4},
+                                         {24, A7}, {27, D5}}),
+                                  WHITE);
+  const uint32_t even = pawn_entry_index(p, WHITE);
+  evaluate_pawns(p, WHITE);
+  pawn_hash_table[even].score = PLANTED;
+  EXPECT_EQ(evaluate_pawns(p, BLACK), uncached(p, BLACK));
+  EXPECT_EQ(pawn_hash_table[even + 1].key, p.pawn_key[1]);
+  EXPECT_EQ(evaluate_pawns(p, WHITE), PLANTED);  // its own entry still serves
+}
+
+TEST(PawnHash, OneEntryTableAndNoTable) {
+  // A table of one entry has no pairs: both sides share entry 0.
+  EvalEnvironment env(1);
+  const Position p = prepare_root(with_pieces({{8, A2}, {12, E4}, {27, D5}}), BLACK);
+  const int32_t expected = uncached(p, BLACK);
+  EXPECT_EQ(evaluate_pawns(p, BLACK), expected);
+  EXPECT_EQ(pawn_hash_table[0].score, expected);
+  EXPECT_EQ(evaluate_pawns(p, WHITE), expected);
+  pawn_hash_free();
+  EXPECT_EQ(evaluate_pawns(p, WHITE), expected);
+}
+
+}  // namespace
