@@ -1,0 +1,73 @@
+// Mobility, attacks and guards.
+#include "eval/mobility.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/eval/eval_fixture.h"
+
+namespace {
+
+using namespace eval_test;
+
+struct MobilityCase {
+  const char* name;
+  Position position;
+  int32_t expected;
+};
+
+TEST(EvaluateMobility, HandCountedPositions) {
+  EvalEnvironment env;
+  // Kings on h1 and h8 reach three empty squares each and cancel.
+  const std::vector<MobilityCase> cases = {
+      // The rook on d1 reaches 12 empty squares, attacks the queen on d8
+      // (4400 - 2200, one more mobility) and guards its king (120). The queen
+      // reaches 19 empty squares; the rook, worth less than the queen, and
+      // its own king count as guards (40 each). att = 2200 + 120 - 80,
+      // mob = 13 - 19.
+      {"rook attacks queen", place({{0, H1}, {2, D1}, {16, H8}, {17, D8}}), 2240 / 20 + 4 * (13 - 19)},
+      // The knight on a1 only reaches its own pawns on b3 and c2 (guards of
+      // 180 each): no empty target, 12 mobility lost. The c2 pawn guards b3
+      // (200); each pawn's pushes count one. att = 560, mob = 1 + 1 - 12.
+      {"cornered knight", place({{0, H1}, {6, A1}, {9, B3}, {10, C2}, {16, H8}}), 560 / 20 + 4 * (1 + 1 - 12)},
+      // A knight that came from a promotion is walked as a knight but never
+      // counts as immobile.
+      {"cornered promoted knight", place({{0, H1}, {12, A1, KNIGHT}, {9, B3}, {10, C2}, {16, H8}}),
+       560 / 20 + 4 * (1 + 1)},
+      // The pawn on e4 is blocked by the knight on e5 and still counts one for
+      // its push; the knight reaches all eight squares.
+      {"blocked pawn", place({{0, H1}, {12, E4}, {16, H8}, {22, E5}}), 4 * (1 - 8)},
+      // A queen that sees the enemy king only guards it (4400 is not above
+      // 4400): 40 and no mobility. Queen d1: 6 squares up to the king on d8,
+      // 3 to the right up to its own king on h1 (another guard of 40), 3 to
+      // the left, 3 and 4 on the diagonals. King h1 reaches 3, king d8 5.
+      {"queen sees the king", place({{0, H1}, {1, D1}, {16, D8}}),
+       (40 + 40) / 20 + 4 * (3 + (6 + 3 + 3 + 3 + 4) - 5)},
+  };
+  for (const MobilityCase& c : cases) {
+    const Position p = prepare_root(c.position, WHITE);
+    EXPECT_EQ(evaluate_mobility(p, 0, 0), c.expected) << c.name;
+  }
+}
+
+TEST(EvaluateMobility, StartPositionIsBalanced) {
+  Position p;
+  set_start_board(p);
+  prepare_evaluation(p);
+  EXPECT_EQ(evaluate_mobility(p, 0, 0), 0);
+}
+
+TEST(EvaluateMobility, RookLineAddsAGuardAlongTheLineOnly) {
+  // Rooks a1 and h1 see each other along the first rank: each guards the
+  // other, and with the rook line 1 earns 120 more, 240 together.
+  const Position p = prepare_root(place({{0, E3}, {2, A1}, {3, H1}, {16, E6}}), WHITE);
+  const int32_t plain = evaluate_mobility(p, 0, 0);
+  EXPECT_EQ(evaluate_mobility(p, 1, 0) - plain, 240 / 20);
+  EXPECT_EQ(evaluate_mobility(p, 8, 0), plain);  // not their line
+  // The same rooks as Black's, through Black's line.
+  const Position q = prepare_root(place({{0, E3}, {18, A8}, {19, H8}, {16, E6}}), WHITE);
+  EXPECT_EQ(evaluate_mobility(q, 0, 1) - evaluate_mobility(q, 0, 0), -240 / 20);
+}
+
+}  // namespace
