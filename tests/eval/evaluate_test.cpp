@@ -1,0 +1,211 @@
+// The static evaluation: phase-gated terms, endings, draw caps and the final
+// rounding.
+#include "eval/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/eval/eval_fixture.h"
+
+namespace {
+
+using namespace eval_test;
+
+Position start_position() {
+  Position p;
+  set_start_board(p);
+  return p;
+}
+
+TEST(Evaluate, StartPositionScoresZeroForEitherSide) {
+  EvalEnvironment env;
+  for (int32_t side : {WHITE, BLACK}) {
+    Position p = prepare_root(start_position(), side);
+    const EvalTerms terms = evaluate_terms(side, p);
+    EXPECT_EQ(terms.phase, PHASE_OPENING);
+    EXPECT_EQ(terms.material, 0);
+    EXPECT_EQ(terms.piece_square, 0);
+    EXPECT_EQ(terms.patterns, 0);
+    EXPECT_EQ(terms.pawns, 0);
+    EXPECT_EQ(terms.mobility, 0);
+    EXPECT_EQ(evaluate(side, p), 0);
+  }
+}
+
+TEST(Evaluate, FinalScoreMovesTowardsZeroToAMultipleOfThree) {
+  struct Case {
+    int32_t white_score;
+    int32_t side;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {5, WHITE, 3}, {-5, WHITE, -3}, {5, BLACK, -3}, {-5, BLACK, 3}, {6, WHITE, 6},
+      {2, WHITE, 0}, {-2, BLACK, 0},  {0, BLACK, 0},  {100, WHITE, 99}, {-100, BLACK, 99},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(score_for_side(c.white_score, c.side), c.expected) << c.white_score << " side " << c.side;
+}
+
+TEST(Evaluate, DevelopmentBlockersOnlyInTheOpening) {
+  EvalEnvironment env;
+  // A black knight from g8 planted in front of White's minor pieces, in the
+  // start position otherwise: a bishop behind its d- or e-pawn with the
+  // square in front occupied, or a knight whose natural square is taken. No
+  // other pattern applies, and the knight's closeness to White's king counts
+  // nothing against a shelter that is whole.
+  struct Case {
+    int32_t square;
+    int32_t patterns;
+  };
+  for (const Case& c : {Case{D3, -70}, Case{E3, -70}, Case{C3, -50}, Case{F3, -50}}) {
+    Position p = start_position();
+    p.board[G8] = EMPTY;
+    p.square[23] = c.square;
+    p.board[c.square] = 23;
+    Position opening = prepare_root(p, WHITE);
+    EXPECT_EQ(evaluate_terms(WHITE, opening).patterns, c.patterns) << c.square;
+    // The same men after the opening: phase 1, no blockers.
+    p.phase = PHASE_MIDDLEGAME;
+    Position later = prepare_root(p, WHITE);
+    const EvalTerms terms = evaluate_terms(WHITE, later);
+    EXPECT_EQ(terms.phase, PHASE_MIDDLEGAME);
+    EXPECT_EQ(terms.patterns, 0) << c.square;
+  }
+}
+
+TEST(Evaluate, TrappedBishopGoesBySlot) {
+  EvalEnvironment env;
+  // White's light-square bishop (slot 5) took on h7 and is shut in by g6 and
+  // the f7 pawn (slot 29): -400. A bishop that came from a promotion, in the
+  // e-pawn's slot, never matches the row.
+  const Position bishop =
+      prepare_root(place({{0, G1}, {5, H7}, {14, G2}, {16, G8}, {29, F7}, {30, G6}, {31, H5}}), WHITE);
+  const Position promoted =
+      prepare_root(place({{0, G1}, {12, H7, BISHOP}, {14, G2}, {16, G8}, {29, F7}, {30, G6}, {31, H5}}), WHITE);
+  Position a = bishop;
+  Position b = promoted;
+  const EvalTerms with_slot = evaluate_terms(WHITE, a);
+  const EvalTerms with_promoted = evaluate_terms(WHITE, b);
+  ASSERT_EQ(with_slot.phase, PHASE_ENDGAME);
+  EXPECT_EQ(with_slot.patterns - with_promoted.patterns, -400);
+}
+
+struct EndingCase {
+  const char* name;
+  Position position;
+  int32_t expected;
+};
+
+TEST(EvaluatePawnlessEnding, RookDrivesTheKingToTheEdge) {
+  EvalEnvironment env;
+  // R - d - 2 x edge(k), R = 2200 for the rook.
+  const std::vector<EndingCase> cases = {
+      {"k centre", place({{0, D3}, {3, H1}, {16, E5}}), 2200 - 2 - 2 * 3},
+      {"k one off the edge", place({{0, D3}, {3, H1}, {16, E6}}), 2200 - 3 - 2 * 2},
+      {"k next to the edge", place({{0, D3}, {3, H1}, {16, E7}}), 2200 - 4 - 2 * 1},
+      {"k on the edge", place({{0, D3}, {3, H1}, {16, E8}}), 2200 - 5 - 0},
+      {"K closer", place({{0, D6}, {3, H1}, {16, E8}}), 2200 - 2 - 0},
+      // The mirror for Black: R + d + 2 x edge(K).
+      {"black rook", place({{0, E8}, {16, D6}, {19, H8}}), -2200 + 2 + 0},
+  };
+  int32_t previous = -32767;
+  for (size_t i = 0; i < 5; ++i) {
+    Position p = prepare_root(cases[i].position, WHITE);
+    ASSERT_EQ(p.phase, PHASE_PAWNLESS);
+    const int32_t score = evaluate_pawnless_ending(p);
+    EXPECT_EQ(score, cases[i].expected) << cases[i].name;
+    EXPECT_GT(score, previous) << cases[i].name;
+    previous = score;
+    // The whole evaluation adds nothing else in this phase.
+    EXPECT_EQ(evaluate(WHITE, p), score_for_side(score, WHITE)) << cases[i].name;
+  }
+  Position black = prepare_root(cases[5].position, BLACK);
+  EXPECT_EQ(evaluate_pawnless_ending(black), cases[5].expected);
+}
+
+TEST(EvaluatePawnlessEnding, MinorPieceMates) {
+  EvalEnvironment env;
+  const std::vector<EndingCase> cases = {
+      // Two bishops: R - d - 2 x corner(k); k on b7 is two steps from the
+      // white king and one from a8.
+      {"two bishops", place({{0, D5}, {4, C1}, {5, F1}, {16, B7}}), 2 * 1440 - 2 - 2 * 1},
+      // Bishop and knight: the corner of the bishop's colour. Slot 5 is the
+      // light-square bishop: h1 and a8. k on a1 (dark) is 7 from both.
+      {"light bishop, k a1", place({{0, C3}, {5, F1}, {6, B1}, {16, A1}}), 1440 + 1400 - 2 - 2 * 7},
+      {"light bishop, k a8", place({{0, C6}, {5, F1}, {6, B1}, {16, A8}}), 1440 + 1400 - 2 - 0},
+      // Slot 4, dark squares: h8 and a1.
+      {"dark bishop, k a1", place({{0, C3}, {4, C1}, {6, B1}, {16, A1}}), 1440 + 1400 - 2 - 0},
+      // A queen against a rook: R - d - 2 x edge(k).
+      {"queen against rook", place({{0, D4}, {1, D1}, {16, F6}, {18, A8}}), 4400 - 2200 - 2 - 2 * 2},
+  };
+  for (const EndingCase& c : cases) {
+    Position p = prepare_root(c.position, WHITE);
+    ASSERT_EQ(p.phase, PHASE_PAWNLESS) << c.name;
+    EXPECT_EQ(evaluate_pawnless_ending(p), c.expected) << c.name;
+  }
+}
+
+TEST(EvaluatePawnlessEnding, TwoKnightsScoreTheDrawScore) {
+  EvalEnvironment env;
+  draw_score.store(100);
+  // D is draw_score in White's terms: with the root side to move it is the
+  // side to move's draw score either way, 100 moved towards zero to 99.
+  Position white_knights = prepare_root(place({{0, E1}, {6, B1}, {7, G1}, {16, E8}}), WHITE);
+  EXPECT_EQ(evaluate_pawnless_ending(white_knights), 100);
+  EXPECT_EQ(evaluate(WHITE, white_knights), 99);
+  Position black_to_move = prepare_root(place({{0, E1}, {6, B1}, {7, G1}, {16, E8}}), BLACK);
+  EXPECT_EQ(evaluate_pawnless_ending(black_to_move), -100);
+  EXPECT_EQ(evaluate(BLACK, black_to_move), 99);
+  // A lone minor piece is a draw as well.
+  Position lone_bishop = prepare_root(place({{0, E1}, {5, F1}, {16, E8}}), WHITE);
+  EXPECT_EQ(evaluate(WHITE, lone_bishop), 99);
+}
+
+TEST(Evaluate, DrawCapsForASideThatCannotMate) {
+  EvalEnvironment env;
+  // White without pawns against a black pawn on a7, White ahead in
+  // material: capped at D = 0 exactly when its pieces cannot mate.
+  struct Case {
+    const char* name;
+    Position position;
+    bool capped;
+  };
+  const std::vector<Case> cases = {
+      {"knight", place({{0, E1}, {6, C3}, {16, E8}, {24, A7}}), true},
+      {"bishop", place({{0, E1}, {4, C3}, {16, E8}, {24, A7}}), true},
+      {"two knights", place({{0, E1}, {6, C3}, {7, F3}, {16, E8}, {24, A7}}), true},
+      {"rook", place({{0, E1}, {2, C3}, {16, E8}, {24, A7}}), false},
+      {"bishop and knight", place({{0, E1}, {4, C3}, {6, F3}, {16, E8}, {24, A7}}), false},
+      {"two bishops", place({{0, E1}, {4, C3}, {5, F3}, {16, E8}, {24, A7}}), false},
+      // The caps go by slot: a knight from a promotion is not slot 6 or 7.
+      {"promoted knight", place({{0, E1}, {12, C3, KNIGHT}, {16, E8}, {24, A7}}), false},
+  };
+  for (const Case& c : cases) {
+    Position p = prepare_root(c.position, WHITE);
+    const EvalTerms terms = evaluate_terms(WHITE, p);
+    ASSERT_GT(terms.total, 0) << c.name;
+    EXPECT_EQ(terms.capped, c.capped ? 0 : terms.total) << c.name;
+  }
+  // Black's cap holds the score up at D from below.
+  Position black = prepare_root(place({{0, E1}, {16, E8}, {22, C6}, {8, A2}}), BLACK);
+  const EvalTerms terms = evaluate_terms(BLACK, black);
+  ASSERT_LT(terms.total, 0);
+  EXPECT_EQ(terms.capped, 0);
+  EXPECT_EQ(evaluate(BLACK, black), 0);
+}
+
+TEST(Evaluate, FilePawnLookups) {
+  Position p = prepare_root(place({{0, E1}, {16, E8}, {12, E4}, {13, F2}, {28, E6}, {29, F5}}), WHITE);
+  EXPECT_EQ(first_white_pawn_on_file(p, E2), E4);
+  EXPECT_EQ(first_white_pawn_on_file(p, E5), -1);  // only e6, Black's, above
+  EXPECT_EQ(first_white_pawn_on_file(p, G2), -1);
+  EXPECT_EQ(first_black_pawn_on_file(p, E7), E6);
+  EXPECT_EQ(first_black_pawn_on_file(p, F7), F5);
+  EXPECT_EQ(first_black_pawn_on_file(p, F4), -1);
+  EXPECT_TRUE(file_has_no_pawns(p, A5));
+  EXPECT_FALSE(file_has_no_pawns(p, E1));
+  EXPECT_FALSE(file_has_no_pawns(p, F8));
+}
+
+}  // namespace
