@@ -118,6 +118,9 @@ bool place_piece(SetupBoard& b, int32_t colour, int32_t type, int32_t square) {
       break;
     }
     default:
+      // No pawn can stand on the first or the last rank, and the move tables
+      // would lead such a pawn off the board.
+      if (rank_of(square) == 0 || rank_of(square) == 7) return false;
       slot = pawn_slot(b, colour, file);
       type = colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
       break;

@@ -108,6 +108,8 @@ TEST(SetupFromFen, FailuresLeaveTheGameAsItWas) {
       "8/8/8/8/8/8/8/K7 w - -",                // no Black king
       "4k3/8/8/8",                              // text ends early
       "4kk2/8/8/8/8/8/8/4K3 w - -",            // a second king
+      "P3k3/8/8/8/8/8/8/4K3 w - -",            // a pawn on the last rank
+      "4k3/8/8/8/8/8/8/p3K3 b - -",            // a pawn on the first rank
       "",
   };
   for (const char* fen : bad) {
