@@ -5,9 +5,16 @@
 #include <climits>
 #include <cstdint>
 
+#include <unistd.h>
+
+#include "board/game.h"
+#include "board/notation.h"
+#include "board/setup.h"
 #include "board/shared_settings.h"
+#include "driver/claims.h"
 #include "driver/output.h"
 #include "driver/search_thread.h"
+#include "search/transposition.h"
 #include "platform/console_input.h"
 
 DriverState driver_state;
@@ -67,6 +74,9 @@ int32_t saturate(int64_t v) {
 
 enum class Next { READ, QUIT };
 
+// The input the loop reads; edit mode reads its own lines from it.
+std::FILE* command_input = stdin;
+
 struct CommandLine {
   std::string_view upper;     // the line, upper-cased
   std::string_view original;  // the line as typed
@@ -85,6 +95,26 @@ struct Command {
 Next do_force(const CommandLine&) {
   stop_search();
   driver_state.force_mode = 1;
+  return Next::READ;
+}
+
+Next do_move_now(const CommandLine&) {
+  stop_search();  // a thinking search still sends the move it has found
+  return Next::READ;
+}
+
+Next do_undo(const CommandLine&) {
+  stop_search();
+  if (undo_move() != 0) output_text("Error (command not legal now): undo\n");
+  return Next::READ;
+}
+
+// Only the second take-back is looked at: after a single half-move, that one
+// is taken back and the error is still reported.
+Next do_remove(const CommandLine&) {
+  stop_search();
+  undo_move();
+  if (undo_move() != 0) output_text("Error (command not legal now): remove\n");
   return Next::READ;
 }
 
@@ -141,6 +171,61 @@ Next do_quit(const CommandLine&) {
 
 Next do_nothing(const CommandLine&) { return Next::READ; }
 
+Next do_new(const CommandLine&) {
+  stop_search();
+  driver_state.force_mode = 0;
+  driver_state.engine_side = 0;
+  new_game();
+  refresh_root_moves();
+  return Next::READ;
+}
+
+Next do_edit(const CommandLine&) {
+  stop_search();
+  edit_mode(command_input, game.side_to_move);
+  return Next::READ;
+}
+
+// The line reaches the commands upper-cased, but file names are
+// case-sensitive here: a name is opened as typed, and upper-cased only when
+// no file has the typed name.
+std::string file_name_argument(const CommandLine& line, size_t keyword_length) {
+  std::string typed(line.original.substr(keyword_length));
+  if (access(typed.c_str(), F_OK) == 0) return typed;
+  return std::string(line.upper.substr(keyword_length));
+}
+
+Next do_position(const CommandLine& line) {
+  stop_search();
+  const int32_t result = load_position_file(file_name_argument(line, 9).c_str());
+  // These two replies go out with the next flushed line.
+  if (result == -1) output_text_unflushed("Quel Fichier?!\n");
+  if (result == -2) output_text_unflushed("Erreur\n");
+  return Next::READ;
+}
+
+Next do_print(const CommandLine&) {
+  print_board();
+  return Next::READ;
+}
+
+Next do_partie(const CommandLine& line) {
+  stop_search();
+  load_game_file(file_name_argument(line, 7).c_str());
+  return Next::READ;
+}
+
+Next do_fritz(const CommandLine&) {
+  game.keep_table = 1;
+  return Next::READ;
+}
+
+Next do_reset(const CommandLine&) {
+  stop_search();
+  if (game.keep_table != 0) tt_clear();
+  return Next::READ;
+}
+
 Next do_protover(const CommandLine&) {
   output_format("feature myname=\"%sa\" name=1 ping=1 analyze=1 ics=1 done=1\n",
                 driver_state.engine_name.c_str());
@@ -165,6 +250,9 @@ Next do_ping(const CommandLine& line) {
 // The order of this table is the order in which the commands are tried.
 constexpr Command COMMANDS[] = {
     {"FORCE", 0, do_force},
+    {"?", 0, do_move_now},
+    {"UNDO", 0, do_undo},
+    {"REMOVE", 0, do_remove},
     {"LEVEL", 5, do_level},
     {"TIME", 4, do_clock},
     {"OTIM", 4, do_clock},
@@ -176,7 +264,14 @@ constexpr Command COMMANDS[] = {
     {"HARD", 0, do_hard},
     {"EASY", 0, do_easy},
     {"QUIT", 0, do_quit},
+    {"NEW", 0, do_new},
+    {"EDIT", 0, do_edit},
+    {"POSITION ", 9, do_position},
+    {"PRINT", 0, do_print},
+    {"PARTIE ", 7, do_partie},
     {"XBOARD", 6, do_nothing},
+    {"FRITZ", 5, do_fritz},
+    {"RESET", 5, do_reset},
     {"PROTOVER 2", 10, do_protover},
     {"NAME", 4, do_name},
     {"ACCEPTED", 8, do_nothing},
@@ -199,6 +294,19 @@ std::string upper_case(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return upper;
+}
+
+// A line that is no command may be the opponent's move.
+void handle_typed_move(const std::string& upper) {
+  std::string text = upper;
+  const Move move = parse_move(text, game.side_to_move);
+  if (move == 0) {
+    report_unknown(upper);
+    return;
+  }
+  stop_search();
+  const int32_t code = play_move(move);
+  if (code != 0) report_outcome(code, upper);
 }
 
 }  // namespace
@@ -260,6 +368,7 @@ bool opponent_wants_draw_score(std::string_view name_upper) {
 }
 
 int run_command_loop(std::FILE* input) {
+  command_input = input;
   std::string original;
   bool too_long = false;
   // The end of input ends the program as QUIT does.
@@ -277,7 +386,7 @@ int run_command_loop(std::FILE* input) {
         break;
       }
     if (found == nullptr) {
-      report_unknown(upper);
+      handle_typed_move(upper);
       continue;
     }
     if (found->action(line) == Next::QUIT) return 0;

@@ -146,3 +146,23 @@ TEST(Name, CraftySetsTheDrawScoreOtherNamesLeaveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clock commands through the loop's own input stream.
+TEST(ClockCommands, LevelAndTimeThroughTheLoop) {
+  driver_state.clock = ClockSettings{};
+  char lines[] = "level 40 5 0\ntime 995\ntime 0\notim 6000\n";
+  std::FILE* input = fmemopen(lines, sizeof lines - 1, "r");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(run_command_loop(input), 0);
+  std::fclose(input);
+  EXPECT_EQ(driver_state.clock.level_moves, 40);
+  EXPECT_EQ(driver_state.clock.level_base, 300);
+  EXPECT_EQ(driver_state.clock.level_increment, 0);
+  EXPECT_EQ(driver_state.clock.own_clock, 99);
+  EXPECT_EQ(driver_state.clock.opponent_clock, 600);
+  driver_state.clock = ClockSettings{};
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// The game record: new game, playing and taking back moves, the game-level
+// draw rules and the move history.
+#include "board/game.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/apply.h"
+#include "board/shared_settings.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "search/repetition.h"
+#include "search/transposition.h"
+
+Game game;
+
+namespace {
+
+// The castling rook of each colour and side: its slot, home and castled
+// squares.
+struct CastlingRook {
+  int32_t slot, home, castled;
+};
+constexpr CastlingRook KING_SIDE_ROOK[2] = {{3, 7, 5}, {19, 63, 61}};
+constexpr CastlingRook QUEEN_SIDE_ROOK[2] = {{2, 0, 3}, {18, 56, 59}};
+
+Move apply_for_side(int32_t side, MoveList* list, Move move, Position& position) {
+  return side == WHITE ? apply_white_move(list, move, position)
+                       : apply_black_move(list, move, position);
+}
+
+// Lists the moves of the side to move: applying a null move for the other
+// side lists its opponent's replies.
+void list_moves_of_side_to_move() {
+  if (game.side_to_move == WHITE)
+    apply_black_move(&game.root_moves, 0, game.search_position);
+  else
+    apply_white_move(&game.root_moves, 0, game.search_position);
+}
+
+}  // namespace
+
+void create_game() {
+  game.history.assign(HISTORY_START_CAPACITY, HistoryRecord{});
+  game.history_capacity = HISTORY_START_CAPACITY;
+  game.history_last = -1;
+  game.keep_table = 0;
+  new_game();
+  game.target_time = 60;
+  game.max_time = 60;
+}
+
+void load_search_position() {
+  Position& p = game.search_position;
+  std::memcpy(p.square, game.square, sizeof p.square);
+  std::memcpy(p.board, game.board, sizeof p.board);
+  std::memcpy(p.type, game.type, sizeof p.type);
+  std::memcpy(p.castling, game.castling, sizeof p.castling);
+  std::memcpy(p.value, game.value, sizeof p.value);
+}
+
+void store_search_position() {
+  const Position& p = game.search_position;
+  std::memcpy(game.square, p.square, sizeof p.square);
+  std::memcpy(game.board, p.board, sizeof p.board);
+  std::memcpy(game.type, p.type, sizeof p.type);
+  std::memcpy(game.castling, p.castling, sizeof p.castling);
+  std::memcpy(game.value, p.value, sizeof p.value);
+}
+
+void set_start_position(Position& position) {
+  set_start_board(position);
+  game.ep_square = 0;
+}
+
+void new_game() {
+  Position start;
+  set_start_board(start);
+  std::memcpy(game.square, start.square, sizeof game.square);
+  std::memcpy(game.board, start.board, sizeof game.board);
+  std::memcpy(game.type, start.type, sizeof game.type);
+  std::memcpy(game.value, start.value, sizeof game.value);
+  std::memcpy(game.castling, start.castling, sizeof game.castling);
+  game.side_to_move = WHITE;
+  root_side.store(WHITE);
+
+  Position& p = game.search_position;
+  p.phase = 0;
+  p.material = 0;
+  p.pawn_count[WHITE] = p.pawn_count[BLACK] = 0;
+  p.piece_count[WHITE] = p.piece_count[BLACK] = 0;
+  p.halfmove_clock = 0;
+
+  game.last_ply = -1;
+  game.book_tries = 10;
+  game.depth_limit = 999;
+  game.last_move = 0;
+  game.ponder_move = 0;
+  game.ponder_time = 0;
+  game.game_over = 0;
+  history_reset();
+  game.ep_square = 0;
+  if (tt_table != nullptr && game.keep_table == 0) tt_clear();
+  if (game_rep_table != nullptr) game_rep_clear(game_rep_table);
+  game.book_last_ply = -1;
+  game.resign_count = 0;
+  game.last_score = 0;
+  seed_thread_random(tick_ms());
+}
+
+void refresh_root_moves() {
+  load_search_position();
+  apply_black_move(&game.root_moves, 0, game.search_position);
+}
+
+int32_t play_move(Move typed) {
+  // Match the typed squares against the listed legal moves; the listed word
+  // supplies the kind, so that e1g1 typed plainly becomes castling.
+  int32_t index = -1;
+  for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
+    const Move listed = game.root_moves[i];
+    if ((listed & ILLEGAL) == 0 && (listed & FROM_TO_MASK) == (typed & FROM_TO_MASK)) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) return PLAY_NOT_LISTED;
+  if (is_promotion(game.root_moves[index])) {
+    if (!is_promotion(typed)) return PLAY_NEEDS_PROMOTION_PIECE;
+    index = -1;
+    for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
+      const Move listed = game.root_moves[i];
+      if ((listed & ILLEGAL) == 0 && (listed & MOVE_MASK) == (typed & MOVE_MASK)) {
+        index = i;
+        break;
+      }
+    }
+    if (index < 0) return PLAY_NOT_LISTED;
+  }
+  const Move move = game.root_moves[index] & MOVE_MASK;
+
+  load_search_position();
+  Position trial = game.search_position;
+  if (apply_for_side(game.side_to_move, nullptr, move, trial) & ILLEGAL)
+    return PLAY_LEAVES_KING_ATTACKED;
+
+  game.last_ply += 1;
+  history_truncate(game.last_ply - 1);
+  history_append(move, captured_slot(move), pack_castling());
+
+  load_search_position();
+  game.root_moves[index] &= MOVE_MASK;
+  game.last_move = move;
+  const int32_t irreversible = is_irreversible(move, game.search_position);
+  game.ep_square = ep_target(move, game.search_position);
+
+  const Move result = apply_for_side(game.side_to_move, &game.root_moves, move, game.search_position);
+  store_search_position();
+  game.side_to_move ^= 1;
+  root_side.store(game.side_to_move);
+
+  if (result & MATE) {
+    game.game_over = PLAY_MATE;
+    return PLAY_MATE;
+  }
+  if (result & STALEMATE) {
+    game.game_over = PLAY_STALEMATE;
+    return PLAY_STALEMATE;
+  }
+  if (result & DEAD_DRAW) return PLAY_INSUFFICIENT_MATERIAL;
+
+  const int32_t count =
+      game_rep_update(game_rep_table, game.side_to_move, irreversible, game.search_position);
+  if (count == 3) return PLAY_REPETITION;
+  if (count == 100) return PLAY_FIFTY_MOVES;
+  return PLAY_OK;
+}
+
+int32_t undo_move() {
+  if (game.last_ply == -1) return 1;
+  const HistoryRecord record = history_entry(game.last_ply);
+  take_back_on_board(record);
+  game.last_ply -= 1;
+  root_side.store(game.side_to_move);
+
+  unpack_castling(record.castling);
+  game_rep_clear(game_rep_table);
+  game.search_position.halfmove_clock = 0;
+  game.game_over = 0;
+  if (game.last_ply < 20) game.book_tries = 10;
+
+  load_search_position();
+  list_moves_of_side_to_move();
+
+  game.last_move = 0;
+  game.ponder_move = 0;
+  tt_age = 0;
+  return 0;
+}
+
+void take_back_on_board(const HistoryRecord& record) {
+  const Move move = static_cast<uint16_t>(record.move);
+  const int32_t captured = record.captured;
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  const int32_t s = game.board[to];
+  game.board[to] = EMPTY;
+  game.board[from] = s;
+  game.square[s] = from;
+  if (captured != EMPTY) {
+    game.square[captured] = to;
+    game.board[to] = captured;
+  }
+  game.side_to_move ^= 1;  // now the side that made the move
+  const int32_t mover = game.side_to_move;
+  switch (move_kind(move)) {
+    case CASTLE_KING_SIDE:
+    case CASTLE_QUEEN_SIDE: {
+      const CastlingRook& rook =
+          move_kind(move) == CASTLE_KING_SIDE ? KING_SIDE_ROOK[mover] : QUEEN_SIDE_ROOK[mover];
+      game.board[rook.castled] = EMPTY;
+      game.board[rook.home] = rook.slot;
+      game.square[rook.slot] = rook.home;
+      break;
+    }
+    case EN_PASSANT: {
+      const int32_t victim_square = mover == WHITE ? to - 8 : to + 8;
+      game.board[to] = EMPTY;
+      game.board[victim_square] = captured;
+      game.square[captured] = victim_square;
+      break;
+    }
+    case PROMOTE_QUEEN:
+    case PROMOTE_ROOK:
+    case PROMOTE_BISHOP:
+    case PROMOTE_KNIGHT:
+      game.type[s] = mover == WHITE ? WHITE_PAWN : BLACK_PAWN;
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t is_irreversible(Move move, const Position& position) {
+  const int32_t mover = position.board[move_from(move)];
+  if (is_pawn_type(position.type[mover])) return 1;
+  if (position.board[move_to(move)] != EMPTY) return 1;
+  return move_kind(move) != NORMAL ? 1 : 0;
+}
+
+int32_t ep_target(Move move, const Position& position) {
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  if (!is_pawn_type(position.type[position.board[from]]) || std::abs(from - to) != 16) return 0;
+  const int32_t opposing = rank_of(from) == 1 ? BLACK_PAWN : WHITE_PAWN;
+  const bool left = file_of(to) != 0 && position.type[position.board[to - 1]] == opposing;
+  const bool right = file_of(to) != 7 && position.type[position.board[to + 1]] == opposing;
+  if (!left && !right) return 0;
+  return (from < to ? from : to) + 8;
+}
+
+int32_t captured_slot(Move move) {
+  const int32_t to = move_to(move);
+  if (move_kind(move) == EN_PASSANT)
+    return game.side_to_move == WHITE ? game.board[to - 8] : game.board[to + 8];
+  return game.board[to];
+}
+
+int32_t pack_castling() {
+  return (game.castling[WHITE_KING_SIDE] + 1) | ((game.castling[WHITE_QUEEN_SIDE] + 1) << 2) |
+         ((game.castling[BLACK_KING_SIDE] + 1) << 4) | ((game.castling[BLACK_QUEEN_SIDE] + 1) << 6);
+}
+
+void unpack_castling(int32_t byte) {
+  game.castling[WHITE_KING_SIDE] = (byte & 3) - 1;
+  game.castling[WHITE_QUEEN_SIDE] = ((byte >> 2) & 3) - 1;
+  game.castling[BLACK_KING_SIDE] = ((byte >> 4) & 3) - 1;
+  game.castling[BLACK_QUEEN_SIDE] = ((byte >> 6) & 3) - 1;
+}
+
+int32_t history_append(Move move, int32_t captured, int32_t castling_byte) {
+  if (game.history_last + 1 >= game.history_capacity) {
+    game.history_capacity += HISTORY_GROWTH;
+    game.history.resize(static_cast<size_t>(game.history_capacity));
+  }
+  const int32_t index = ++game.history_last;
+  game.history[static_cast<size_t>(index)] = {static_cast<int16_t>(move & MOVE_MASK),
+                                              static_cast<int16_t>(captured),
+                                              static_cast<int16_t>(castling_byte)};
+  return index;
+}
+
+const HistoryRecord& history_entry(int32_t index) { return game.history[static_cast<size_t>(index)]; }
+
+void history_truncate(int32_t n) { game.history_last = n; }
+
+void history_reset() {
+  game.history_last = -1;
+  if (game.history_capacity > HISTORY_START_CAPACITY) {
+    game.history.resize(HISTORY_START_CAPACITY);
+    game.history.shrink_to_fit();
+    game.history_capacity = HISTORY_START_CAPACITY;
+  }
+}

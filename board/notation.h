@@ -1,0 +1,31 @@
+// Move notation: coordinate text in and out, and standard algebraic notation
+// (without check marks) for the game log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/position.h"
+
+// The piece letters of notation output, indexed by piece type. They start as
+// the French letters; start-up switches them to the English ones before any
+// move is written.
+extern const char* piece_letters;
+void use_english_piece_letters();
+
+// Upper-cases text in place and reads a move from its start: coordinate
+// squares with an optional promotion letter (English or French, with or
+// without '='), an "EP" mark, or castling as O-O / O-O-O (letters or zeros)
+// for the given side. Returns 0 when the text is not a move. The move is not
+// checked against any position.
+Move parse_move(std::string& text, int32_t side);
+
+// Coordinate text of a move: at most five characters and a terminating zero.
+constexpr int32_t MOVE_TEXT_SIZE = 6;
+void format_move(Move move, char* buffer);
+std::string format_move(Move move);
+
+// Appends the algebraic notation of move and one blank. list holds the moves
+// of position, the position before the move. Appends nothing when the move
+// is not among them.
+void append_san(std::string& buffer, Move move, const MoveList& list, const Position& position);

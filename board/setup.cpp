@@ -1,0 +1,475 @@
+// Position set-up: every loader places its pieces on a scratch board through
+// the same slot rules and installs it only when the whole load succeeded, so
+// that a failed load leaves the Game as it was.
+#include "board/setup.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "board/apply.h"
+#include "board/game.h"
+#include "board/notation.h"
+#include "board/shared_settings.h"
+#include "driver/output.h"
+#include "platform/console_input.h"
+
+namespace {
+
+// The board fields of the Game that a set-up fills.
+struct SetupBoard {
+  int32_t square[32];
+  int32_t board[64];
+  int32_t type[33];
+  int32_t value[32];
+  int32_t castling[4];
+};
+
+SetupBoard board_of_game() {
+  SetupBoard b;
+  std::memcpy(b.square, game.square, sizeof b.square);
+  std::memcpy(b.board, game.board, sizeof b.board);
+  std::memcpy(b.type, game.type, sizeof b.type);
+  std::memcpy(b.value, game.value, sizeof b.value);
+  std::memcpy(b.castling, game.castling, sizeof b.castling);
+  return b;
+}
+
+void install(const SetupBoard& b) {
+  std::memcpy(game.square, b.square, sizeof b.square);
+  std::memcpy(game.board, b.board, sizeof b.board);
+  std::memcpy(game.type, b.type, sizeof b.type);
+  std::memcpy(game.value, b.value, sizeof b.value);
+  std::memcpy(game.castling, b.castling, sizeof b.castling);
+}
+
+// Every slot off the board, every value 0, every square empty.
+void clear_for_loading(SetupBoard& b) {
+  for (int32_t& s : b.square) s = -1;
+  for (int32_t& v : b.value) v = 0;
+  for (int32_t& s : b.board) s = EMPTY;
+  b.type[EMPTY] = -1;
+}
+
+bool slot_is_free(const SetupBoard& b, int32_t slot) { return b.square[slot] == -1; }
+
+// A queen, rook, bishop or knight that finds its own slots taken borrows a
+// pawn slot, searching down from the h-pawn's.
+int32_t free_pawn_slot(const SetupBoard& b, int32_t colour) {
+  const int32_t base = colour * BLACK_SLOT_OFFSET;
+  for (int32_t slot = base + 15; slot >= base + SLOT_FIRST_PAWN; --slot)
+    if (slot_is_free(b, slot)) return slot;
+  return -1;
+}
+
+// Of two slots, the preferred one if free, else the other, else a pawn slot.
+int32_t slot_of_pair(const SetupBoard& b, int32_t colour, int32_t preferred, int32_t other) {
+  const int32_t base = colour * BLACK_SLOT_OFFSET;
+  if (slot_is_free(b, base + preferred)) return base + preferred;
+  if (slot_is_free(b, base + other)) return base + other;
+  return free_pawn_slot(b, colour);
+}
+
+// A pawn takes the slot of its file, else of the file to the left, to the
+// right, two to the left, two to the right.
+int32_t pawn_slot(const SetupBoard& b, int32_t colour, int32_t file) {
+  const int32_t base = colour * BLACK_SLOT_OFFSET + SLOT_FIRST_PAWN;
+  const int32_t offsets[] = {0, -1, 1, -2, 2};
+  for (int32_t offset : offsets) {
+    const int32_t f = file + offset;
+    if (f < 0 || f > 7) continue;
+    if (slot_is_free(b, base + f)) return base + f;
+  }
+  return -1;
+}
+
+// Places a piece of the given type on a square; false when no slot is free
+// or the square is off the board or taken.
+bool place_piece(SetupBoard& b, int32_t colour, int32_t type, int32_t square) {
+  if (square < 0 || square > 63 || b.board[square] != EMPTY) return false;
+  const int32_t file = file_of(square);
+  const bool king_side = file >= 4;
+  int32_t slot = -1;
+  switch (type) {
+    case KING:
+      slot = colour * BLACK_SLOT_OFFSET + SLOT_KING;
+      if (!slot_is_free(b, slot)) slot = -1;
+      break;
+    case QUEEN:
+      slot = colour * BLACK_SLOT_OFFSET + SLOT_QUEEN;
+      if (!slot_is_free(b, slot)) slot = free_pawn_slot(b, colour);
+      break;
+    case ROOK:
+      slot = king_side ? slot_of_pair(b, colour, SLOT_KING_ROOK, SLOT_QUEEN_ROOK)
+                       : slot_of_pair(b, colour, SLOT_QUEEN_ROOK, SLOT_KING_ROOK);
+      break;
+    case KNIGHT:
+      slot = king_side ? slot_of_pair(b, colour, SLOT_KING_KNIGHT, SLOT_QUEEN_KNIGHT)
+                       : slot_of_pair(b, colour, SLOT_QUEEN_KNIGHT, SLOT_KING_KNIGHT);
+      break;
+    case BISHOP: {
+      // Each bishop slot keeps the colour of its initial square: f1 and c8
+      // are light, c1 and f8 dark.
+      const bool light = ((file + rank_of(square)) & 1) != 0;
+      const int32_t light_slot = colour == WHITE ? SLOT_KING_BISHOP : SLOT_QUEEN_BISHOP;
+      const int32_t dark_slot = colour == WHITE ? SLOT_QUEEN_BISHOP : SLOT_KING_BISHOP;
+      slot = light ? slot_of_pair(b, colour, light_slot, dark_slot)
+                   : slot_of_pair(b, colour, dark_slot, light_slot);
+      break;
+    }
+    default:
+      // No pawn can stand on the first or the last rank, and the move tables
+      // would lead such a pawn off the board.
+      if (rank_of(square) == 0 || rank_of(square) == 7) return false;
+      slot = pawn_slot(b, colour, file);
+      type = colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
+      break;
+  }
+  if (slot < 0) return false;
+  b.square[slot] = square;
+  b.board[square] = slot;
+  b.type[slot] = type;
+  return true;
+}
+
+// Piece type of an English letter (either case), or -1.
+int32_t type_of_english_letter(char c) {
+  switch (std::toupper(static_cast<unsigned char>(c))) {
+    case 'K':
+      return KING;
+    case 'Q':
+      return QUEEN;
+    case 'R':
+      return ROOK;
+    case 'B':
+      return BISHOP;
+    case 'N':
+      return KNIGHT;
+    case 'P':
+      return WHITE_PAWN;
+    default:
+      return -1;
+  }
+}
+
+// Piece type of a French letter of the position files (lower case), or -1.
+int32_t type_of_french_letter(char c) {
+  switch (c) {
+    case 'r':
+      return KING;
+    case 'd':
+      return QUEEN;
+    case 't':
+      return ROOK;
+    case 'f':
+      return BISHOP;
+    case 'c':
+      return KNIGHT;
+    case 'p':
+      return WHITE_PAWN;
+    default:
+      return -1;
+  }
+}
+
+// The square written as a file letter and a rank digit, or -1.
+int32_t square_of_text(char file, char rank, char first_file) {
+  const int32_t f = file - first_file;
+  const int32_t r = rank - '1';
+  if (f < 0 || f > 7 || r < 0 || r > 7) return -1;
+  return r * 8 + f;
+}
+
+bool kings_on_board(const SetupBoard& b) {
+  return b.square[WHITE_KING_SLOT] >= 0 && b.square[BLACK_KING_SLOT] >= 0;
+}
+
+void castling_states_from_squares(int32_t* castling, const int32_t* square) {
+  for (int32_t colour = 0; colour < 2; ++colour) {
+    const int32_t base = colour * BLACK_SLOT_OFFSET;
+    const int32_t home_rank = colour == WHITE ? 0 : 56;
+    const int32_t king_side = colour == WHITE ? WHITE_KING_SIDE : BLACK_KING_SIDE;
+    const int32_t queen_side = colour == WHITE ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE;
+    castling[king_side] = CASTLING_LOST;
+    castling[queen_side] = CASTLING_LOST;
+    if (square[base + SLOT_KING] == home_rank + 4) {
+      if (square[base + SLOT_KING_ROOK] == home_rank + 7) castling[king_side] = CASTLING_ALLOWED;
+      if (square[base + SLOT_QUEEN_ROOK] == home_rank) castling[queen_side] = CASTLING_ALLOWED;
+    }
+    // A king that may castle on neither side is taken to have castled, on
+    // the wing where it stands.
+    if (castling[king_side] == CASTLING_LOST && castling[queen_side] == CASTLING_LOST) {
+      const bool on_king_wing = file_of(square[base + SLOT_KING]) >= 4;
+      castling[on_king_wing ? king_side : queen_side] = CASTLING_DONE;
+    }
+  }
+}
+
+void castling_from_squares(SetupBoard& b) { castling_states_from_squares(b.castling, b.square); }
+
+// The common last step: installs the board, resets the per-game state and
+// lists the moves of the side to move.
+int32_t finish_setup(const SetupBoard& loaded, int32_t side) {
+  SetupBoard b = loaded;
+  for (int32_t& s : b.board) s = EMPTY;
+  for (int32_t slot = 0; slot < 32; ++slot)
+    if (b.square[slot] >= 0) b.board[b.square[slot]] = slot;
+  install(b);
+
+  Position& p = game.search_position;
+  p.material = 0;
+  for (int32_t slot = 0; slot < 32; ++slot)
+    if (b.square[slot] >= 0) p.material += is_white_slot(slot) ? b.value[slot] : -b.value[slot];
+  p.phase = 0;
+  p.halfmove_clock = 0;
+
+  game.side_to_move = side;
+  root_side.store(side);
+  game.game_over = 0;
+  game.last_ply = -1;
+  game.book_tries = 10;
+  history_reset();
+  // Nothing of the previous position may survive into this one.
+  game.ep_square = 0;
+  game.last_move = 0;
+  game.ponder_move = 0;
+
+  load_search_position();
+  game.root_moves[0] = 0;
+  if (!kings_on_board(b)) {
+    game.game_over = 1;
+    return static_cast<int32_t>(ILLEGAL);
+  }
+  const Move result = side == WHITE ? apply_black_move(&game.root_moves, 0, game.search_position)
+                                    : apply_white_move(&game.root_moves, 0, game.search_position);
+  if (result & ILLEGAL) {
+    game.root_moves[0] = 0;
+    game.game_over = 1;
+    return static_cast<int32_t>(ILLEGAL);
+  }
+  return 0;
+}
+
+const char* skip_blanks(const char* cursor) {
+  while (*cursor == ' ' || *cursor == '\t') ++cursor;
+  return cursor;
+}
+
+const char* skip_token(const char* cursor) {
+  while (*cursor != '\0' && *cursor != ' ' && *cursor != '\t') ++cursor;
+  return cursor;
+}
+
+std::FILE* open_for_reading(const char* name) { return std::fopen(name, "r"); }
+
+void strip_line_end(char* line) {
+  size_t n = std::strlen(line);
+  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+}
+
+}  // namespace
+
+void castling_from_squares(int32_t* castling, const int32_t* square) {
+  castling_states_from_squares(castling, square);
+}
+
+int32_t setup_from_fen(const char* text) {
+  const char* p = skip_blanks(text);
+  SetupBoard b = board_of_game();
+  clear_for_loading(b);
+  for (int32_t rank = 7; rank >= 0; --rank) {
+    int32_t file = 0;
+    while (file < 8) {
+      const char c = *p;
+      if (c == '\0') return -2;
+      ++p;
+      if (c >= '0' && c <= '9') {
+        file += c - '0';
+        continue;
+      }
+      const int32_t type = type_of_english_letter(c);
+      if (type >= 0) {
+        const int32_t colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
+        if (!place_piece(b, colour, type, rank * 8 + file)) return -2;
+      }
+      ++file;  // a piece, or any other character standing for an empty square
+    }
+    if (*p != '\0') ++p;  // the '/' after the rank, or the blank after the last
+  }
+  if (!kings_on_board(b)) return -2;
+  p = skip_blanks(p);
+  const int32_t side = (*p == 'w' || *p == 'W') ? WHITE : BLACK;
+  castling_from_squares(b);
+  return finish_setup(b, side);
+}
+
+std::string write_fen() {
+  std::string fen;
+  for (int32_t rank = 7; rank >= 0; --rank) {
+    int32_t run = 0;
+    for (int32_t file = 0; file < 8; ++file) {
+      const int32_t slot = game.board[rank * 8 + file];
+      if (slot == EMPTY) {
+        ++run;
+        continue;
+      }
+      if (run > 0) fen.push_back(static_cast<char>('0' + run));
+      run = 0;
+      const char letter = ENGLISH_PIECE_LETTERS[game.type[slot]];
+      fen.push_back(is_white_slot(slot) ? letter
+                                        : static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+    }
+    if (run > 0) fen.push_back(static_cast<char>('0' + run));
+    fen.push_back('/');
+  }
+  fen += game.side_to_move == WHITE ? " w " : " b ";
+  const size_t castling_start = fen.size();
+  if (game.castling[WHITE_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('K');
+  if (game.castling[WHITE_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('Q');
+  if (game.castling[BLACK_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('k');
+  if (game.castling[BLACK_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('q');
+  if (fen.size() == castling_start) fen.push_back('-');
+  fen.push_back(' ');
+  if (game.ep_square == 0) {
+    fen.push_back('-');
+  } else {
+    fen.push_back(static_cast<char>('a' + file_of(game.ep_square)));
+    fen.push_back(static_cast<char>('1' + rank_of(game.ep_square)));
+  }
+  return fen;
+}
+
+int32_t load_position_file(const char* name) {
+  std::FILE* file = open_for_reading(name);
+  if (file == nullptr) return -1;
+  SetupBoard b = board_of_game();
+  clear_for_loading(b);
+  int32_t colour = WHITE;
+  bool last_colour_line_black = false;  // no colour line: Black to move
+  char line[64];
+  int32_t result = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    for (char* c = line; *c != '\0'; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    if (line[0] == 'b') {
+      colour = WHITE;
+      last_colour_line_black = false;
+      continue;
+    }
+    if (line[0] == 'n') {
+      colour = BLACK;
+      last_colour_line_black = true;
+      continue;
+    }
+    const int32_t type = type_of_french_letter(line[0]);
+    if (type < 0) continue;
+    const int32_t square = line[1] != '\0' ? square_of_text(line[1], line[2], 'a') : -1;
+    if (square < 0 || !place_piece(b, colour, type, square)) {
+      result = -2;
+      break;
+    }
+  }
+  std::fclose(file);
+  if (result != 0 || !kings_on_board(b)) return -2;
+  castling_from_squares(b);
+  finish_setup(b, last_colour_line_black ? WHITE : BLACK);
+  return 0;
+}
+
+int32_t load_game_file(const char* name) {
+  std::FILE* file = open_for_reading(name);
+  if (file == nullptr) return -10;
+  new_game();
+  refresh_root_moves();
+  char line[256];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    strip_line_end(line);
+    const char* cursor = skip_blanks(line);
+    if (std::strncmp(cursor, "[FEN", 4) == 0) {
+      const char* fen = cursor + 4;
+      if (*fen == ':') ++fen;
+      if (setup_from_fen(fen) != 0) {
+        std::fclose(file);
+        return -10;
+      }
+      continue;
+    }
+    if (!std::isalnum(static_cast<unsigned char>(*cursor))) continue;
+    while (true) {
+      // Move numbers (12. or 12...) and results (1-0) are skipped wherever
+      // they stand in the line, not only at its start.
+      cursor = skip_blanks(cursor);
+      if (std::isdigit(static_cast<unsigned char>(*cursor))) cursor = skip_token(cursor);
+      cursor = skip_blanks(cursor);
+      if (*cursor == '\0' || *cursor == '.') break;
+      std::string text(cursor);
+      const Move move = parse_move(text, game.side_to_move);
+      if (move == 0) break;
+      const int32_t code = play_move(move);
+      if (code != 0) {
+        std::fclose(file);
+        return code;
+      }
+      cursor = skip_token(cursor);
+    }
+  }
+  std::fclose(file);
+  return 0;
+}
+
+int32_t edit_mode(std::FILE* input, int32_t side) {
+  SetupBoard b = board_of_game();
+  int32_t colour = WHITE;
+  std::string line;
+  bool too_long = false;
+  while (read_console_line(input, line, 151, too_long)) {
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (line == "C") {
+      colour ^= 1;
+      continue;
+    }
+    if (line == "#") {
+      for (int32_t& s : b.square) s = -1;
+      for (int32_t slot = 0; slot < 32; ++slot) b.type[slot] = 0;
+      for (int32_t& s : b.board) s = EMPTY;
+      continue;
+    }
+    if (line == ".") {
+      castling_from_squares(b);
+      return finish_setup(b, side);
+    }
+    if (line.size() < 3) continue;
+    const int32_t square = square_of_text(line[1], line[2], 'A');
+    if (square < 0) continue;
+    if (line[0] == 'X') {
+      const int32_t slot = b.board[square];
+      if (slot != EMPTY) {
+        b.board[square] = EMPTY;
+        b.square[slot] = -1;
+      }
+      continue;
+    }
+    const int32_t type = type_of_english_letter(line[0]);
+    if (type >= 0) place_piece(b, colour, type, square);  // a failed placement is ignored
+  }
+  // The input ended before "."; the Game keeps its position.
+  return 0;
+}
+
+void print_board() {
+  std::string diagram;
+  for (int32_t rank = 7; rank >= 0; --rank) {
+    for (int32_t file = 0; file < 8; ++file) {
+      const int32_t slot = game.board[rank * 8 + file];
+      if (slot == EMPTY) {
+        diagram.push_back('.');
+        continue;
+      }
+      const char letter = FRENCH_PIECE_LETTERS[game.type[slot]];
+      diagram.push_back(is_white_slot(slot)
+                            ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))
+                            : letter);
+    }
+    diagram.push_back('\n');
+  }
+  output_text(diagram);
+}

@@ -1,0 +1,13 @@
+// Result claims: turns a play_move code (or the resign code) into the line
+// that rejects an illegal move, claims a result or resigns.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+constexpr int32_t RESIGN_CODE = 10;
+
+// Prints the line for the code, with move_text as typed (upper-cased) for the
+// opponent's moves or the coordinate text for the engine's own. Codes
+// without a line print nothing.
+void report_outcome(int32_t code, std::string_view move_text);

@@ -1,0 +1,256 @@
+#include "board/setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "board/apply.h"
+#include "tests/support/game_helpers.h"
+
+namespace {
+
+const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+std::string temp_file(const std::string& contents) {
+  char path[] = "/tmp/trevask-setup-XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  std::FILE* f = fdopen(fd, "w");
+  std::fputs(contents.c_str(), f);
+  std::fclose(f);
+  return path;
+}
+
+struct Snapshot {
+  std::string fen;
+  int32_t game_over;
+  std::vector<Move> moves;
+};
+
+Snapshot snapshot() { return {write_fen(), game.game_over, legal_root_moves()}; }
+
+void expect_unchanged(const Snapshot& before) {
+  EXPECT_EQ(write_fen(), before.fen);
+  EXPECT_EQ(game.game_over, before.game_over);
+  EXPECT_EQ(legal_root_moves(), before.moves);
+}
+
+TEST(SetupFromFen, KingsOnlyCastlingStatesFromTheWings) {
+  ASSERT_EQ(setup_from_fen("8/8/8/8/8/8/8/K6k w - -"), 0);
+  EXPECT_EQ(game.square[0], 0);
+  EXPECT_EQ(game.square[16], 7);
+  EXPECT_EQ(game.side_to_move, WHITE);
+  EXPECT_EQ(game.castling[WHITE_KING_SIDE], CASTLING_LOST);
+  EXPECT_EQ(game.castling[WHITE_QUEEN_SIDE], CASTLING_DONE);
+  EXPECT_EQ(game.castling[BLACK_KING_SIDE], CASTLING_DONE);
+  EXPECT_EQ(game.castling[BLACK_QUEEN_SIDE], CASTLING_LOST);
+  EXPECT_EQ(game.type[32], -1);
+}
+
+TEST(SetupFromFen, CastlingFieldIsNotRead) {
+  ASSERT_EQ(setup_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -"), 0);
+  for (int32_t c : game.castling) EXPECT_EQ(c, CASTLING_ALLOWED);
+  EXPECT_EQ(write_fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -");
+  ASSERT_EQ(setup_from_fen(START_FEN), 0);
+  EXPECT_EQ(legal_root_moves().size(), 20u);
+  for (int32_t slot = 0; slot < 32; ++slot) EXPECT_EQ(game.value[slot], 0);
+}
+
+TEST(SetupFromFen, SideToMove) {
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/4K3 W"), 0);
+  EXPECT_EQ(game.side_to_move, WHITE);
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/4K3 b"), 0);
+  EXPECT_EQ(game.side_to_move, BLACK);
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/4K3"), 0);
+  EXPECT_EQ(game.side_to_move, BLACK);
+}
+
+TEST(SetupFromFen, SlotAssignment) {
+  // Knights on a4, b4 and h4 take slots 6, 7 and the last free pawn slot.
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/NN5N/8/8/4K3 w - -"), 0);
+  EXPECT_EQ(game.board[square_named("a4")], 6);
+  EXPECT_EQ(game.board[square_named("b4")], 7);
+  EXPECT_EQ(game.board[square_named("h4")], 15);
+  // Two White bishops on light squares: the first takes slot 5, the second 4.
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/B1B5/4K3 w - -"), 0);
+  EXPECT_EQ(game.board[square_named("a2")], 5);
+  EXPECT_EQ(game.board[square_named("c2")], 4);
+  // Two on dark squares: a1 takes slot 4, c1 slot 5.
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/B1B1K3 w - -"), 0);
+  EXPECT_EQ(game.board[square_named("a1")], 4);
+  EXPECT_EQ(game.board[square_named("c1")], 5);
+  // Black bishops: c8 (light) is slot 20, f8 (dark) slot 21.
+  ASSERT_EQ(setup_from_fen("2b1kb2/8/8/8/8/8/8/4K3 w - -"), 0);
+  EXPECT_EQ(game.board[square_named("c8")], 20);
+  EXPECT_EQ(game.board[square_named("f8")], 21);
+  // Rooks by wing, queens into pawn slots from the h-pawn's down.
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/QQ2K1RR w - -"), 0);
+  EXPECT_EQ(game.board[square_named("g1")], 3);
+  EXPECT_EQ(game.board[square_named("h1")], 2);
+  EXPECT_EQ(game.board[square_named("a1")], 1);
+  EXPECT_EQ(game.board[square_named("b1")], 15);
+  EXPECT_EQ(game.type[15], QUEEN);
+  // Pawns of one file spill to the neighbouring files' slots.
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/4P3/4P3/4P3/4K3 w - -"), 0);
+  EXPECT_EQ(game.board[square_named("e4")], 12);
+  EXPECT_EQ(game.board[square_named("e3")], 11);
+  EXPECT_EQ(game.board[square_named("e2")], 13);
+}
+
+TEST(SetupFromFen, FailuresLeaveTheGameAsItWas) {
+  start_new_game();
+  play_moves({"e2e4", "c7c5"});
+  const Snapshot before = snapshot();
+  const char* bad[] = {
+      "4k3/8/8/8/NN5N/8/1PPPPPPP/4K3 w - -",  // the h2 pawn finds no slot
+      "8/8/8/8/8/8/8/K7 w - -",                // no Black king
+      "4k3/8/8/8",                              // text ends early
+      "4kk2/8/8/8/8/8/8/4K3 w - -",            // a second king
+      "P3k3/8/8/8/8/8/8/4K3 w - -",            // a pawn on the last rank
+      "4k3/8/8/8/8/8/8/p3K3 b - -",            // a pawn on the first rank
+      "",
+  };
+  for (const char* fen : bad) {
+    EXPECT_EQ(setup_from_fen(fen), -2) << fen;
+    expect_unchanged(before);
+  }
+  EXPECT_EQ(game.last_ply, 1);
+}
+
+TEST(SetupFromFen, SideNotToMoveInCheckIsInstalledAsOver) {
+  EXPECT_EQ(setup_from_fen("4k3/8/8/8/8/8/4R3/4K3 b - -"), 0);
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_EQ(setup_from_fen("4k3/8/8/8/8/8/4R3/4K3 w - -"), static_cast<int32_t>(ILLEGAL));
+  EXPECT_EQ(game.game_over, 1);
+  EXPECT_EQ(game.root_moves[0], 0u);
+  EXPECT_EQ(play_one("e2e3"), PLAY_NOT_LISTED);
+}
+
+TEST(WriteFen, AfterMoves) {
+  start_new_game();
+  EXPECT_EQ(write_fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -");
+  play_one("e2e4");
+  EXPECT_EQ(write_fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b KQkq -");
+  play_moves({"d7d5", "e4e5", "f7f5"});
+  EXPECT_EQ(write_fen(), "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR/ w KQkq f6");
+  play_moves({"e1e2", "e8f7"});
+  EXPECT_EQ(write_fen(), "rnbq1bnr/ppp1pkpp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR/ w - -");
+}
+
+TEST(PositionFile, LoadsColoursAndSideToMove) {
+  // The last colour line is "n": White to move.
+  const std::string path = temp_file("b\nre1\ndd1\npe2\nn\nre8\npe7\n");
+  ASSERT_EQ(load_position_file(path.c_str()), 0);
+  EXPECT_EQ(write_fen(), "4k3/4p3/8/8/8/8/4P3/3QK3/ w - -");
+  EXPECT_EQ(game.side_to_move, WHITE);
+  const std::string black_to_move = temp_file("N\nRe8\nb\nRE1\nTa1\n; comment\n");
+  ASSERT_EQ(load_position_file(black_to_move.c_str()), 0);
+  EXPECT_EQ(game.side_to_move, BLACK);
+  EXPECT_EQ(game.castling[WHITE_QUEEN_SIDE], CASTLING_ALLOWED);
+  std::remove(path.c_str());
+  std::remove(black_to_move.c_str());
+}
+
+TEST(PositionFile, Failures) {
+  start_new_game();
+  play_one("d2d4");
+  const Snapshot before = snapshot();
+  EXPECT_EQ(load_position_file("/nonexistent/trevask.pos"), -1);
+  expect_unchanged(before);
+  const std::string no_black_king = temp_file("b\nre1\n");
+  EXPECT_EQ(load_position_file(no_black_king.c_str()), -2);
+  expect_unchanged(before);
+  const std::string bad_square = temp_file("b\nre1\npi2\nn\nre8\n");
+  EXPECT_EQ(load_position_file(bad_square.c_str()), -2);
+  expect_unchanged(before);
+  const std::string taken_square = temp_file("b\nre1\npe1\nn\nre8\n");
+  EXPECT_EQ(load_position_file(taken_square.c_str()), -2);
+  expect_unchanged(before);
+  std::remove(no_black_king.c_str());
+  std::remove(bad_square.c_str());
+  std::remove(taken_square.c_str());
+}
+
+TEST(GameFile, MovesNumbersFenAndClaims) {
+  const std::string plain = temp_file("[Event \"x\"]\n1. e2e4 e7e5 2. g1f3 b8c6 *\n");
+  EXPECT_EQ(load_game_file(plain.c_str()), 0);
+  EXPECT_EQ(game.last_ply, 3);
+  EXPECT_EQ(game.side_to_move, WHITE);
+  const std::string with_fen = temp_file("[FEN:4k3/8/8/8/8/8/4P3/4K3 w]\ne2e4 e8d7\n");
+  EXPECT_EQ(load_game_file(with_fen.c_str()), 0);
+  EXPECT_EQ(write_fen(), "8/3k4/8/8/4P3/8/8/4K3/ w - -");
+  const std::string mate = temp_file("f2f3 e7e5\ng2g4 d8h4 a2a3\n");
+  EXPECT_EQ(load_game_file(mate.c_str()), PLAY_MATE);
+  EXPECT_EQ(game.game_over, 2);
+  const std::string illegal = temp_file("e2e4 e2e4\n");
+  EXPECT_EQ(load_game_file(illegal.c_str()), PLAY_NOT_LISTED);
+  const std::string bad_fen = temp_file("e2e4\n[FEN 8/8/8 w]\n");
+  EXPECT_EQ(load_game_file(bad_fen.c_str()), -10);
+  EXPECT_EQ(game.last_ply, 0);  // as the lines before it left it
+  EXPECT_EQ(load_game_file("/nonexistent/trevask.pgn"), -10);
+  for (const std::string& p : {plain, with_fen, mate, illegal, bad_fen}) std::remove(p.c_str());
+}
+
+int32_t run_edit(const std::string& lines, int32_t side) {
+  std::string buffer = lines;
+  std::FILE* input = fmemopen(buffer.data(), buffer.size(), "r");
+  const int32_t result = edit_mode(input, side);
+  std::fclose(input);
+  return result;
+}
+
+TEST(EditMode, PlacesPiecesOfBothColours) {
+  start_new_game();
+  EXPECT_EQ(run_edit("#\nKe1\nPa2\nRh1\nc\nke8\nxa2\nPh7\nQz9\n.\n", WHITE), 0);
+  EXPECT_EQ(write_fen(), "4k3/7p/8/8/8/8/8/4K2R/ w K -");
+  EXPECT_EQ(game.type[32], -1);
+}
+
+TEST(EditMode, EmptyBoardIsInstalledAsOver) {
+  start_new_game();
+  EXPECT_EQ(run_edit("#\n.\n", WHITE), static_cast<int32_t>(ILLEGAL));
+  EXPECT_EQ(game.game_over, 1);
+  EXPECT_EQ(game.root_moves[0], 0u);
+  EXPECT_EQ(game.type[32], -1);
+  for (int32_t slot = 0; slot < 32; ++slot) EXPECT_EQ(game.square[slot], -1);
+}
+
+TEST(EditMode, RemovingFromAnEmptySquareIsHarmless) {
+  start_new_game();
+  EXPECT_EQ(run_edit("xe4\nxe2\n.\n", BLACK), 0);
+  EXPECT_EQ(game.board[square_named("e2")], EMPTY);
+  EXPECT_EQ(game.square[12], -1);
+  EXPECT_EQ(game.side_to_move, BLACK);
+}
+
+TEST(PrintBoard, FrenchLettersBlackInCapitals) {
+  start_new_game();
+  ::testing::internal::CaptureStdout();
+  print_board();
+  const std::string diagram = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(diagram,
+            "TCFDRFCT\nPPPPPPPP\n........\n........\n........\n........\npppppppp\ntcfdrfct\n");
+}
+
+TEST(CastlingFromSquares, Rules) {
+  Position p;
+  set_start_board(p);
+  int32_t castling[4];
+  castling_from_squares(castling, p.square);
+  for (int32_t c : castling) EXPECT_EQ(c, CASTLING_ALLOWED);
+  p.square[3] = 5;  // White's king's rook off h1
+  p.square[18] = -1;
+  castling_from_squares(castling, p.square);
+  EXPECT_EQ(castling[WHITE_KING_SIDE], CASTLING_LOST);
+  EXPECT_EQ(castling[WHITE_QUEEN_SIDE], CASTLING_ALLOWED);
+  EXPECT_EQ(castling[BLACK_KING_SIDE], CASTLING_ALLOWED);
+  EXPECT_EQ(castling[BLACK_QUEEN_SIDE], CASTLING_LOST);
+  p.square[0] = 6;  // king on g1: taken to have castled king side
+  castling_from_squares(castling, p.square);
+  EXPECT_EQ(castling[WHITE_KING_SIDE], CASTLING_DONE);
+  EXPECT_EQ(castling[WHITE_QUEEN_SIDE], CASTLING_LOST);
+}
+
+}  // namespace
