@@ -83,18 +83,25 @@ inline Position prepare_root(Position p, int32_t side) {
   return p;
 }
 
-// A fresh, zeroed pawn hash table for the test's lifetime, and the draw
-// score restored afterwards.
+// A fresh, zeroed pawn hash table of its own for the test's lifetime; the
+// process's table, the draw score and the root side are put back afterwards.
 class EvalEnvironment {
  public:
-  explicit EvalEnvironment(uint32_t pawn_entries = 1024) {
+  explicit EvalEnvironment(uint32_t pawn_entries = 1024)
+      : saved_table_(pawn_hash_table),
+        saved_mask_(pawn_hash_mask),
+        saved_draw_score_(draw_score.load()),
+        saved_root_side_(root_side.load()) {
+    // Detached first, so that allocating does not free the process's table.
+    pawn_hash_table = nullptr;
+    pawn_hash_mask = 0;
     pawn_hash_allocate(pawn_entries);
-    saved_draw_score_ = draw_score.load();
-    saved_root_side_ = root_side.load();
     draw_score.store(0);
   }
   ~EvalEnvironment() {
     pawn_hash_free();
+    pawn_hash_table = saved_table_;
+    pawn_hash_mask = saved_mask_;
     draw_score.store(saved_draw_score_);
     root_side.store(saved_root_side_);
   }
@@ -102,8 +109,10 @@ class EvalEnvironment {
   EvalEnvironment& operator=(const EvalEnvironment&) = delete;
 
  private:
-  int32_t saved_draw_score_ = 0;
-  int32_t saved_root_side_ = 0;
+  PawnHashEntry* saved_table_;
+  uint32_t saved_mask_;
+  int32_t saved_draw_score_;
+  int32_t saved_root_side_;
 };
 
 // The index of the entry that serves the position with this side to move.

@@ -196,6 +196,7 @@ TEST(Evaluate, DrawCapsForASideThatCannotMate) {
 }
 
 TEST(Evaluate, FilePawnLookups) {
+  EvalEnvironment env;
   Position p = prepare_root(place({{0, E1}, {16, E8}, {12, E4}, {13, F2}, {28, E6}, {29, F5}}), WHITE);
   EXPECT_EQ(first_white_pawn_on_file(p, E2), E4);
   EXPECT_EQ(first_white_pawn_on_file(p, E5), -1);  // only e6, Black's, above

@@ -59,6 +59,7 @@ TEST(EvaluateMobility, StartPositionIsBalanced) {
 }
 
 TEST(EvaluateMobility, RookLineAddsAGuardAlongTheLineOnly) {
+  EvalEnvironment env;
   // Rooks a1 and h1 see each other along the first rank: each guards the
   // other, and with the rook line 1 earns 120 more, 240 together.
   const Position p = prepare_root(place({{0, E3}, {2, A1}, {3, H1}, {16, E6}}), WHITE);
