@@ -2,7 +2,20 @@
 // name and returns the process exit status.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 using DevArguments = std::vector<std::string_view>;
+
+// eval "<FEN>": the evaluation's terms and score for the side to move.
+int run_eval(const DevArguments& arguments);
+// bench-eval [passes]: evaluations per second over a fixed set of positions,
+// with the pawn hash table warm and cold.
+int run_bench_eval(const DevArguments& arguments);
+
+// Sets the Game up from FEN text and prepares its search position as a
+// search root: keys, root_side and the evaluation's root preparation.
+// Returns setup_from_fen's result; side receives the side to move.
+int32_t set_up_eval_root(const std::string& fen, int32_t& side);

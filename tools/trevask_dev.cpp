@@ -16,6 +16,8 @@ int run_help(const DevArguments&);
 
 constexpr DevCommand DEV_COMMANDS[] = {
     {"help", "help                      this list", run_help},
+    {"eval", "eval \"<FEN>\"              evaluation terms and score for the side to move", run_eval},
+    {"bench-eval", "bench-eval [passes]       evaluations per second, pawn hash warm and cold", run_bench_eval},
 };
 
 int run_help(const DevArguments&) {

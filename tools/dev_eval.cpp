@@ -1,0 +1,72 @@
+// trevask-dev eval "<FEN>": the static evaluation of a position, term by
+// term, prepared as a search root would prepare it.
+#include <cstdio>
+#include <string>
+
+#include "board/game.h"
+#include "board/position.h"
+#include "board/setup.h"
+#include "board/shared_settings.h"
+#include "eval/evaluate.h"
+#include "eval/pawn_hash.h"
+#include "eval/root_preparation.h"
+#include "search/keys.h"
+#include "tools/dev_commands.h"
+
+namespace {
+
+constexpr uint32_t DEV_PAWN_HASH_ENTRIES = 1u << 16;
+
+}  // namespace
+
+int32_t set_up_eval_root(const std::string& fen, int32_t& side) {
+  static bool game_created = false;
+  if (!game_created) {
+    create_game();
+    game_created = true;
+  }
+  const int32_t result = setup_from_fen(fen.c_str());
+  if (result != 0) return result;
+  load_search_position();
+  Position& root = game.search_position;
+  side = game.side_to_move;
+  root_side.store(side, std::memory_order_relaxed);
+  compute_keys(root);
+  prepare_evaluation(root);
+  return 0;
+}
+
+int run_eval(const DevArguments& arguments) {
+  if (arguments.size() != 1) {
+    std::fprintf(stderr, "usage: trevask-dev eval \"<FEN>\"\n");
+    return 2;
+  }
+  const std::string fen(arguments[0]);
+  int32_t side = WHITE;
+  const int32_t result = set_up_eval_root(fen, side);
+  if (result != 0) {
+    std::fprintf(stderr, "trevask-dev eval: %s: '%s'\n",
+                 result == -2 ? "malformed FEN board" : "illegal position (the side not to move is in check)",
+                 fen.c_str());
+    return 2;
+  }
+  if (!pawn_hash_allocate(DEV_PAWN_HASH_ENTRIES)) {
+    std::fprintf(stderr, "trevask-dev eval: no memory for the pawn hash table\n");
+    return 1;
+  }
+  Position& root = game.search_position;
+  const EvalTerms terms = evaluate_terms(side, root);
+  const int32_t score = evaluate(side, root);
+  pawn_hash_free();
+  std::printf("side %s\n", side == WHITE ? "white" : "black");
+  std::printf("phase %d\n", terms.phase);
+  std::printf("M %d\n", terms.material);
+  std::printf("S %d\n", terms.piece_square);
+  std::printf("P %d\n", terms.patterns);
+  std::printf("L %d\n", terms.pawns);
+  std::printf("B %d\n", terms.mobility);
+  std::printf("T %d (White's view, M + (L + B + P + S) * 5 / 4)\n", terms.total);
+  std::printf("T capped %d\n", terms.capped);
+  std::printf("eval %d\n", score);
+  return 0;
+}
