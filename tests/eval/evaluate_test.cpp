@@ -195,6 +195,98 @@ TEST(Evaluate, DrawCapsForASideThatCannotMate) {
   EXPECT_EQ(evaluate(BLACK, black), 0);
 }
 
+// Both sides castled short, queen, two rooks, bishop and knight each, every
+// piece five or more steps from the enemy king (no pressure either way):
+// phase 1, and both shelters whole.
+std::vector<Man> castled_middlegame() {
+  return {{0, G1},  {1, D2},  {2, A1},  {3, F1},  {4, E3},  {6, C3},  {8, A2},  {9, B2},  {10, C2},
+          {13, F2}, {14, G2}, {15, H2}, {16, G8}, {17, D7}, {18, A8}, {19, F8}, {20, E6}, {22, C6},
+          {24, A7}, {25, B7}, {26, C7}, {29, F7}, {30, G7}, {31, H7}};
+}
+
+Position from_men(const std::vector<Man>& men, std::initializer_list<int32_t> castling) {
+  Position p = place({}, castling);
+  for (const Man& m : men) {
+    p.square[m.slot] = m.square;
+    p.board[m.square] = m.slot;
+  }
+  return p;
+}
+
+std::vector<Man> with_square(std::vector<Man> men, int32_t slot, int32_t square) {
+  for (Man& m : men)
+    if (m.slot == slot) m.square = square;
+  return men;
+}
+
+std::vector<Man> without(std::vector<Man> men, int32_t slot) {
+  std::erase_if(men, [slot](const Man& m) { return m.slot == slot; });
+  return men;
+}
+
+// P, in a phase where castling and king safety count and no pattern that
+// these positions could match comes or goes with a pawn.
+int32_t patterns_of(const Position& position) {
+  Position p = prepare_root(position, WHITE);
+  const EvalTerms terms = evaluate_terms(WHITE, p);
+  EXPECT_GE(terms.phase, PHASE_MIDDLEGAME);
+  EXPECT_LE(terms.phase, PHASE_LATE_MIDDLEGAME);
+  return terms.patterns;
+}
+
+TEST(Evaluate, KingShelterOfTheCastledKing) {
+  EvalEnvironment env;
+  const std::initializer_list<int32_t> both_castled_short = {CASTLING_DONE, CASTLING_DONE, CASTLING_LOST,
+                                                             CASTLING_LOST};
+  const int32_t base = patterns_of(from_men(castled_middlegame(), both_castled_short));
+  // With no pressure the king safety term is -m x 5 pieces x 3 / 2 for a
+  // white shelter value m (Black's shelter stays 0), or r x 5 x 3 / 2 for a
+  // black one.
+  struct Case {
+    const char* name;
+    std::vector<Man> men;
+    int32_t change;
+  };
+  const std::vector<Case> cases = {
+      {"h-pawn one up", with_square(castled_middlegame(), 15, H3), -2 * 15 / 2},
+      {"h-pawn two up", with_square(castled_middlegame(), 15, H4), -3 * 15 / 2},
+      {"h-pawn far up", with_square(castled_middlegame(), 15, H5), -5 * 15 / 2},
+      {"h-file half open", without(castled_middlegame(), 15), -8 * 15 / 2},
+      {"black h-file half open", without(castled_middlegame(), 31), 8 * 15 / 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(patterns_of(from_men(c.men, both_castled_short)) - base, c.change) << c.name;
+
+  // Black castled long instead (king c8, rook d8, its shelter on the c-, b-
+  // and a-files whole), so that an open h-file weakens White's shelter only:
+  // 10, 2 more after castling on that wing, and 1 more since Black has not
+  // castled there too.
+  const std::initializer_list<int32_t> opposite_wings = {CASTLING_DONE, CASTLING_LOST, CASTLING_LOST, CASTLING_DONE};
+  const std::vector<Man> long_castled = with_square(with_square(castled_middlegame(), 16, C8), 18, D8);
+  const int32_t opposite_base = patterns_of(from_men(long_castled, opposite_wings));
+  EXPECT_EQ(patterns_of(from_men(without(without(long_castled, 15), 31), opposite_wings)) - opposite_base,
+            -(10 + 2 + 1) * 15 / 2);
+}
+
+TEST(Evaluate, CastlingStatesAfterTheOpening) {
+  EvalEnvironment env;
+  // Black has castled short (-75 for White) throughout; White's states vary.
+  struct Case {
+    int32_t king_side;
+    int32_t queen_side;
+    int32_t castling_term;
+  };
+  const Case cases[] = {
+      {CASTLING_DONE, CASTLING_LOST, 75},   {CASTLING_LOST, CASTLING_DONE, 45},
+      {CASTLING_LOST, CASTLING_LOST, -59},  {CASTLING_ALLOWED, CASTLING_LOST, -22},
+      {CASTLING_LOST, CASTLING_ALLOWED, -37}, {CASTLING_ALLOWED, CASTLING_ALLOWED, 0},
+  };
+  for (const Case& c : cases) {
+    const Position p = from_men(castled_middlegame(), {c.king_side, CASTLING_DONE, c.queen_side, CASTLING_LOST});
+    EXPECT_EQ(patterns_of(p), c.castling_term - 75) << c.king_side << " " << c.queen_side;
+  }
+}
+
 TEST(Evaluate, FilePawnLookups) {
   EvalEnvironment env;
   Position p = prepare_root(place({{0, E1}, {16, E8}, {12, E4}, {13, F2}, {28, E6}, {29, F5}}), WHITE);
