@@ -14,7 +14,7 @@
 //   phase 0-4    pawn structure
 //   phase 5      pawnless endings
 //
-// Patterns that test where given slots stand are tables of square tests.
+// Patterns that test where given slots stand are the tables of patterns.h.
 // Most rules go by slot rather than by piece type: a piece that came from a
 // promotion keeps its pawn slot and never matches them. The colour-symmetric
 // rules written in code are templates on the colour: Black's version mirrors
@@ -27,10 +27,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <span>
 
 #include "board/shared_settings.h"
 #include "eval/mobility.h"
+#include "eval/patterns.h"
 #include "eval/pawns.h"
 #include "eval/root_preparation.h"
 #include "eval/squares.h"
@@ -39,209 +39,7 @@
 namespace {
 
 using namespace squares;
-
-// ---------------------------------------------------------------------------
-// Square tests and pattern tables.
-
-constexpr uint32_t bit(int32_t slot) { return 1u << slot; }
-constexpr uint32_t WHITE_SLOTS = 0x0000FFFFu;
-constexpr uint32_t BLACK_SLOTS = 0xFFFF0000u;
-constexpr uint32_t ANY_SLOT = 0xFFFFFFFFu;
-constexpr uint32_t WHITE_PAWN_SLOTS = 0x0000FF00u;
-constexpr uint32_t BLACK_PAWN_SLOTS = 0xFF000000u;
-
-// What must stand on a square for the test to pass: one of a set of slots,
-// or one of a set of slots currently holding a given piece type.
-struct SquareTest {
-  int32_t square = -1;  // -1: no test
-  uint32_t slots = 0;
-  uint32_t typed_slots = 0;
-  int32_t type = -1;
-};
-
-constexpr SquareTest slot_on(int32_t slot, int32_t sq) { return {sq, bit(slot)}; }
-constexpr SquareTest occupied(int32_t sq) { return {sq, ANY_SLOT}; }
-// The short forms: a pawn, knight, bishop or rook of the initial set.
-constexpr SquareTest wp(int32_t sq) { return {sq, WHITE_PAWN_SLOTS}; }
-constexpr SquareTest bp(int32_t sq) { return {sq, BLACK_PAWN_SLOTS}; }
-constexpr SquareTest wn(int32_t sq) { return {sq, bit(6) | bit(7)}; }
-constexpr SquareTest bn(int32_t sq) { return {sq, bit(22) | bit(23)}; }
-constexpr SquareTest wb(int32_t sq) { return {sq, bit(4) | bit(5)}; }
-constexpr SquareTest bb(int32_t sq) { return {sq, bit(20) | bit(21)}; }
-constexpr SquareTest wr(int32_t sq) { return {sq, bit(2) | bit(3)}; }
-constexpr SquareTest br(int32_t sq) { return {sq, bit(18) | bit(19)}; }
-// Any bishop of that colour, a promoted one included.
-constexpr SquareTest a_white_bishop(int32_t sq) { return {sq, 0, WHITE_SLOTS, BISHOP}; }
-constexpr SquareTest a_black_bishop(int32_t sq) { return {sq, 0, BLACK_SLOTS, BISHOP}; }
-constexpr SquareTest white_king_on(int32_t sq) { return slot_on(WHITE_KING_SLOT, sq); }
-constexpr SquareTest black_king_on(int32_t sq) { return slot_on(BLACK_KING_SLOT, sq); }
-
-// Holds when any of its tests passes, or, for a negated clause, when none
-// does. A clause without tests is unused and holds.
-struct Clause {
-  std::array<SquareTest, 4> tests{};
-  bool negated = false;
-  constexpr Clause() = default;
-  constexpr Clause(SquareTest t) : tests{t} {}  // NOLINT: a single test reads as a clause
-};
-
-template <typename... T>
-constexpr Clause any_of(T... tests) {
-  Clause c;
-  c.tests = {tests...};
-  return c;
-}
-template <typename... T>
-constexpr Clause none_of(T... tests) {
-  Clause c = any_of(tests...);
-  c.negated = true;
-  return c;
-}
-
-// Points given when every clause holds.
-struct Pattern {
-  int32_t points;
-  std::array<Clause, 5> clauses;
-};
-
-template <typename... C>
-constexpr Pattern pattern(int32_t points, C... clauses) {
-  return {points, {Clause(clauses)...}};
-}
-
-bool passes(const Position& p, const SquareTest& t) {
-  const int32_t slot = p.board[t.square];
-  if (slot == EMPTY) return false;
-  const uint32_t b = bit(slot);
-  return (t.slots & b) != 0 || ((t.typed_slots & b) != 0 && p.type[slot] == t.type);
-}
-
-bool holds(const Position& p, const Clause& c) {
-  if (c.tests[0].square < 0) return true;
-  bool any = false;
-  for (const SquareTest& t : c.tests) {
-    if (t.square < 0) break;
-    if (passes(p, t)) {
-      any = true;
-      break;
-    }
-  }
-  return any != c.negated;
-}
-
-int32_t score_patterns(const Position& p, std::span<const Pattern> table) {
-  int32_t sum = 0;
-  for (const Pattern& row : table) {
-    bool all = true;
-    for (const Clause& c : row.clauses)
-      if (!holds(p, c)) {
-        all = false;
-        break;
-      }
-    if (all) sum += row.points;
-  }
-  return sum;
-}
-
-// Phase 0: a bishop or knight that cannot come out.
-constexpr int32_t BLOCKED_BISHOP = 70;
-constexpr int32_t BLOCKED_KNIGHT = 50;
-constexpr Pattern DEVELOPMENT_BLOCKERS[] = {
-    pattern(-BLOCKED_BISHOP, slot_on(4, C1), slot_on(11, D2), occupied(D3)),
-    pattern(-BLOCKED_BISHOP, slot_on(5, F1), slot_on(12, E2), occupied(E3)),
-    pattern(+BLOCKED_BISHOP, slot_on(20, C8), slot_on(27, D7), occupied(D6)),
-    pattern(+BLOCKED_BISHOP, slot_on(21, F8), slot_on(28, E7), occupied(E6)),
-    pattern(-BLOCKED_KNIGHT, slot_on(6, B1), occupied(C3)),
-    pattern(-BLOCKED_KNIGHT, slot_on(7, G1), occupied(F3)),
-    pattern(+BLOCKED_KNIGHT, slot_on(22, B8), occupied(C6)),
-    pattern(+BLOCKED_KNIGHT, slot_on(23, G8), occupied(F6)),
-};
-
-// Phases 0-2.
-constexpr int32_t ROOK_SHUT_IN = 30;
-constexpr int32_t BISHOP_BEFORE_CENTRE_PAWN = 20;
-constexpr Pattern MIDDLEGAME_PATTERNS[] = {
-    // A rook shut in by its own uncastled king.
-    pattern(-ROOK_SHUT_IN, any_of(slot_on(3, H1), slot_on(3, G1)), any_of(white_king_on(F1), white_king_on(G1))),
-    pattern(-ROOK_SHUT_IN, any_of(slot_on(2, A1), slot_on(2, B1)), any_of(white_king_on(B1), white_king_on(C1))),
-    pattern(+ROOK_SHUT_IN, any_of(slot_on(19, H8), slot_on(19, G8)), any_of(black_king_on(F8), black_king_on(G8))),
-    pattern(+ROOK_SHUT_IN, any_of(slot_on(18, A8), slot_on(18, B8)), any_of(black_king_on(B8), black_king_on(C8))),
-    // A bishop in front of an unmoved centre pawn.
-    pattern(-BISHOP_BEFORE_CENTRE_PAWN, slot_on(5, D3), slot_on(11, D2)),
-    pattern(-BISHOP_BEFORE_CENTRE_PAWN, slot_on(4, E3), slot_on(12, E2)),
-    pattern(+BISHOP_BEFORE_CENTRE_PAWN, slot_on(21, D6), slot_on(27, D7)),
-    pattern(+BISHOP_BEFORE_CENTRE_PAWN, slot_on(20, E6), slot_on(28, E7)),
-};
-
-// Phases 0-2: a knight supported by a pawn where no enemy pawn can drive it
-// away.
-constexpr int32_t DEEP_OUTPOST = 20;
-constexpr int32_t CENTRE_OUTPOST = 10;
-constexpr Pattern KNIGHT_OUTPOSTS[] = {
-    pattern(+DEEP_OUTPOST, wn(D6), any_of(wp(E5), wp(C5)), none_of(bp(E7), bp(C7))),
-    pattern(+DEEP_OUTPOST, wn(E6), any_of(wp(D5), wp(F5)), none_of(bp(D7), bp(F7))),
-    pattern(+CENTRE_OUTPOST, wn(D5), any_of(wp(E4), wp(C4)), none_of(bp(E6), bp(C6), bp(E7), bp(C7))),
-    pattern(+CENTRE_OUTPOST, wn(E5), any_of(wp(D4), wp(F4)), none_of(bp(D6), bp(F6), bp(D7), bp(F7))),
-    pattern(-DEEP_OUTPOST, bn(D3), any_of(bp(E4), bp(C4)), none_of(wp(E2), wp(C2))),
-    pattern(-DEEP_OUTPOST, bn(E3), any_of(bp(D4), bp(F4)), none_of(wp(D2), wp(F2))),
-    pattern(-CENTRE_OUTPOST, bn(D4), any_of(bp(E5), bp(C5)), none_of(wp(E2), wp(C2), wp(E3), wp(C3))),
-    pattern(-CENTRE_OUTPOST, bn(E4), any_of(bp(D5), bp(F5)), none_of(wp(D2), wp(F2), wp(D3), wp(F3))),
-};
-
-// Phases 0-3: bishops and knights caught behind enemy pawns or stranded on
-// the rim.
-constexpr int32_t TRAPPED_BISHOP = 400;
-constexpr int32_t STRANDED_KNIGHT = 100;
-constexpr Pattern TRAPPED_AND_MISPLACED[] = {
-    // A bishop that took a rook pawn and is shut in by the pawn next to it.
-    pattern(-TRAPPED_BISHOP, slot_on(5, H7), bp(G6),
-            any_of(slot_on(29, F7), a_black_bishop(F7), black_king_on(F7), bn(E7))),
-    pattern(-TRAPPED_BISHOP, slot_on(4, A7), bp(B6),
-            any_of(slot_on(26, C7), a_black_bishop(C7), black_king_on(C7), bn(D7))),
-    pattern(+TRAPPED_BISHOP, slot_on(21, H2), wp(G3),
-            any_of(slot_on(13, F2), a_white_bishop(F2), white_king_on(F2), wn(E2))),
-    pattern(+TRAPPED_BISHOP, slot_on(20, A2), wp(B3),
-            any_of(slot_on(10, C2), a_white_bishop(C2), white_king_on(C2), wn(D2))),
-    // A bishop buried behind its own pawns by enemy pawns.
-    pattern(-TRAPPED_BISHOP, slot_on(5, B3), slot_on(8, A2), slot_on(10, C2), bp(B5), bp(C4)),
-    pattern(+TRAPPED_BISHOP, slot_on(21, B6), slot_on(24, A7), slot_on(26, C7), wp(B4), wp(C5)),
-    // Knights on the rim or in the enemy's camp without a way out.
-    pattern(-STRANDED_KNIGHT, wn(H7), slot_on(30, G7), any_of(bp(F6), slot_on(31, H6))),
-    pattern(-STRANDED_KNIGHT, wn(A7), slot_on(25, B7), any_of(bp(C6), slot_on(24, A6))),
-    pattern(+STRANDED_KNIGHT, bn(H2), slot_on(14, G2), any_of(wp(F3), slot_on(15, H3))),
-    pattern(+STRANDED_KNIGHT, bn(A2), slot_on(9, B2), any_of(wp(C3), slot_on(8, A3))),
-    pattern(-STRANDED_KNIGHT, wn(A4), wp(C3), slot_on(9, B2), any_of(bp(B6), bp(D6)),
-            any_of(slot_on(24, A7), slot_on(26, C7))),
-    pattern(+STRANDED_KNIGHT, bn(A5), bp(C6), slot_on(25, B7), any_of(wp(B3), wp(D3)),
-            any_of(slot_on(8, A2), slot_on(10, C2))),
-    pattern(-STRANDED_KNIGHT, wn(G7), slot_on(29, F7), bp(G6)),
-    pattern(-STRANDED_KNIGHT, wn(B7), slot_on(26, C7), bp(B6)),
-    pattern(+STRANDED_KNIGHT, bn(G2), slot_on(13, F2), wp(G3)),
-    pattern(+STRANDED_KNIGHT, bn(B2), slot_on(10, C2), wp(B3)),
-    pattern(-STRANDED_KNIGHT, wn(F7), slot_on(30, G7), slot_on(26, C7), bp(F6)),
-    pattern(-STRANDED_KNIGHT, wn(C7), slot_on(25, B7), slot_on(29, F7), bp(C6)),
-    pattern(+STRANDED_KNIGHT, bn(F2), slot_on(14, G2), slot_on(10, C2), wp(F3)),
-    pattern(+STRANDED_KNIGHT, bn(C2), slot_on(9, B2), slot_on(13, F2), wp(C3)),
-    pattern(-STRANDED_KNIGHT, wn(H6), slot_on(29, F7), slot_on(30, G6), slot_on(31, H5)),
-    pattern(-STRANDED_KNIGHT, wn(A6), slot_on(26, C7), slot_on(25, B6), slot_on(24, A5)),
-    pattern(+STRANDED_KNIGHT, bn(H3), slot_on(13, F2), slot_on(14, G3), slot_on(15, H4)),
-    pattern(+STRANDED_KNIGHT, bn(A3), slot_on(10, C2), slot_on(9, B3), slot_on(8, A4)),
-    // A bishop walled in on the king side by enemy pawns.
-    pattern(-TRAPPED_BISHOP, slot_on(4, G3), slot_on(13, F2), slot_on(15, H2), bp(F4), bp(G5)),
-    pattern(+TRAPPED_BISHOP, slot_on(20, G6), slot_on(29, F7), slot_on(31, H7), wp(F5), wp(G4)),
-    pattern(-TRAPPED_BISHOP, slot_on(5, H3), slot_on(14, G2), bp(G4), any_of(bp(F5), bp(H5))),
-    pattern(+TRAPPED_BISHOP, slot_on(21, H6), slot_on(30, G7), wp(G5), any_of(wp(F4), wp(H4))),
-};
-
-// Phases 2-3: a rook that went for a rook pawn and is shut in on the
-// seventh rank by a bishop and a pawn.
-constexpr int32_t TRAPPED_ROOK = 200;
-constexpr Pattern TRAPPED_ROOKS[] = {
-    pattern(+TRAPPED_ROOK, br(H2), wp(H3), wb(G2)),
-    pattern(+TRAPPED_ROOK, br(A2), wp(A3), wb(B2)),
-    pattern(-TRAPPED_ROOK, wr(H7), bp(H6), bb(G7)),
-    pattern(-TRAPPED_ROOK, wr(A7), bp(A6), bb(B7)),
-};
+using patterns::score_patterns;
 
 // ---------------------------------------------------------------------------
 // Colour helpers for the terms written once for both colours.
@@ -683,16 +481,16 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
   int32_t B = 0;
   const int32_t phase = compute_phase(p);
 
-  if (phase == PHASE_OPENING) P += score_patterns(p, DEVELOPMENT_BLOCKERS);
+  if (phase == PHASE_OPENING) P += score_patterns(p, patterns::DEVELOPMENT_BLOCKERS);
   if (phase <= PHASE_MIDDLEGAME) S += early_queen<WHITE>(p) - early_queen<BLACK>(p);
   if (phase <= PHASE_LATE_MIDDLEGAME) {
     P += castling<WHITE>(p) - castling<BLACK>(p);
-    P += score_patterns(p, MIDDLEGAME_PATTERNS);
+    P += score_patterns(p, patterns::MIDDLEGAME_PATTERNS);
     P += fianchetto<WHITE>(p) - fianchetto<BLACK>(p);
-    P += score_patterns(p, KNIGHT_OUTPOSTS);
+    P += score_patterns(p, patterns::KNIGHT_OUTPOSTS);
     S += king_off_back_rank<WHITE>(p) - king_off_back_rank<BLACK>(p);
   }
-  if (phase <= PHASE_ENDGAME) P += score_patterns(p, TRAPPED_AND_MISPLACED);
+  if (phase <= PHASE_ENDGAME) P += score_patterns(p, patterns::TRAPPED_AND_MISPLACED);
 
   int32_t white_rook_line = 0;
   int32_t black_rook_line = 0;
@@ -705,7 +503,7 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
   }
   if (phase >= PHASE_LATE_MIDDLEGAME && phase <= PHASE_ENDGAME) {
     P += heavy_pieces_advanced<WHITE>(p) - heavy_pieces_advanced<BLACK>(p);
-    P += score_patterns(p, TRAPPED_ROOKS);
+    P += score_patterns(p, patterns::TRAPPED_ROOKS);
   }
 
   if (king_safety_applies(p)) P += king_safety(p);
