@@ -53,9 +53,13 @@ constexpr int32_t relative(int32_t colour, int32_t sq) { return colour == WHITE 
 constexpr int32_t relative_rank(int32_t colour, int32_t sq) { return rank_of(relative(colour, sq)); }
 constexpr int32_t king_side_state(int32_t colour) { return colour == WHITE ? WHITE_KING_SIDE : BLACK_KING_SIDE; }
 constexpr int32_t queen_side_state(int32_t colour) { return colour == WHITE ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE; }
-constexpr int32_t pawn_type_of(int32_t colour) { return colour == WHITE ? WHITE_PAWN : BLACK_PAWN; }
-// +1 for White's terms, -1 for Black's.
-constexpr int32_t sign_of(int32_t colour) { return colour == WHITE ? 1 : -1; }
+// The bishops of the initial set by the colour of their squares: White's
+// queen's bishop (c1) and Black's king's bishop (f8) keep to the dark
+// squares, the other two to the light ones.
+constexpr int32_t WHITE_DARK_BISHOP = SLOT_QUEEN_BISHOP;                        // 4
+constexpr int32_t WHITE_LIGHT_BISHOP = SLOT_KING_BISHOP;                        // 5
+constexpr int32_t BLACK_LIGHT_BISHOP = SLOT_QUEEN_BISHOP + BLACK_SLOT_OFFSET;  // 20
+constexpr int32_t BLACK_DARK_BISHOP = SLOT_KING_BISHOP + BLACK_SLOT_OFFSET;    // 21
 
 bool on_board(const Position& p, int32_t slot) { return p.square[slot] >= 0; }
 int32_t dist(int32_t a, int32_t b) { return distance_table[a][b]; }
@@ -234,7 +238,8 @@ int32_t shelter(const Position& p) {
   const int32_t forward = Us == WHITE ? 8 : -8;
 
   int32_t m = 0;
-  const std::array<int32_t, 3> shield = king_wing ? std::array<int32_t, 3>{F2, G2, H2} : std::array<int32_t, 3>{C2, B2, A2};
+  using Three = std::array<int32_t, 3>;
+  const Three shield = king_wing ? Three{F2, G2, H2} : Three{C2, B2, A2};
   for (int32_t white_home : shield) {
     const int32_t home = relative(Us, white_home);
     const int32_t q = first_own_pawn_on_file<Us>(p, home);
@@ -264,8 +269,7 @@ int32_t shelter(const Position& p) {
     const int32_t bishop = slot_of(Us, king_wing ? SLOT_KING_BISHOP : SLOT_QUEEN_BISHOP);
     const int32_t pawn_square = relative(Us, king_wing ? G3 : B3);
     const int32_t corner = relative(Us, king_wing ? G2 : B2);
-    const std::array<int32_t, 3> bishop_squares =
-        king_wing ? std::array<int32_t, 3>{F1, H1, G2} : std::array<int32_t, 3>{A1, C1, B2};
+    const Three bishop_squares = king_wing ? Three{F1, H1, G2} : Three{A1, C1, B2};
     const int32_t bishop_square = p.square[bishop];
     bool bishop_placed = false;
     for (int32_t sq : bishop_squares)
@@ -365,10 +369,15 @@ int32_t endgame_terms(const Position& p, int32_t M) {
   if (lone >= 0) P += LONE_PAWN_KING_DISTANCE * (dist(k, lone) - dist(K, lone));
 
   // A rook pawn with the bishop that controls its promotion square.
-  if (on_board(p, 5) && (white_files & A_FILE) != 0 && (black_files & A_OR_B_FILE) == 0) P += ROOK_PAWN_RIGHT_BISHOP;
-  if (on_board(p, 4) && (white_files & H_FILE) != 0 && (black_files & G_OR_H_FILE) == 0) P += ROOK_PAWN_RIGHT_BISHOP;
-  if (on_board(p, 21) && (black_files & A_FILE) != 0 && (white_files & A_OR_B_FILE) == 0) P -= ROOK_PAWN_RIGHT_BISHOP;
-  if (on_board(p, 20) && (black_files & H_FILE) != 0 && (white_files & G_OR_H_FILE) == 0) P -= ROOK_PAWN_RIGHT_BISHOP;
+  // (a8 and h1 are light, h8 and a1 dark.)
+  if (on_board(p, WHITE_LIGHT_BISHOP) && (white_files & A_FILE) != 0 && (black_files & A_OR_B_FILE) == 0)
+    P += ROOK_PAWN_RIGHT_BISHOP;
+  if (on_board(p, WHITE_DARK_BISHOP) && (white_files & H_FILE) != 0 && (black_files & G_OR_H_FILE) == 0)
+    P += ROOK_PAWN_RIGHT_BISHOP;
+  if (on_board(p, BLACK_DARK_BISHOP) && (black_files & A_FILE) != 0 && (white_files & A_OR_B_FILE) == 0)
+    P -= ROOK_PAWN_RIGHT_BISHOP;
+  if (on_board(p, BLACK_LIGHT_BISHOP) && (black_files & H_FILE) != 0 && (white_files & G_OR_H_FILE) == 0)
+    P -= ROOK_PAWN_RIGHT_BISHOP;
 
   // One piece each: with pawns on both wings the side behind wants the kings
   // close; bishops of the initial set do well in such endings.
@@ -376,7 +385,8 @@ int32_t endgame_terms(const Position& p, int32_t M) {
     if (M != 0 && (white_files & A_OR_B_FILE) != 0 && (black_files & A_OR_B_FILE) != 0 &&
         (white_files & G_OR_H_FILE) != 0 && (black_files & G_OR_H_FILE) != 0)
       P += (7 - dist(K, k)) * (M <= 0 ? PAWNS_ON_BOTH_WINGS_KINGS : -PAWNS_ON_BOTH_WINGS_KINGS);
-    P += BISHOP_IN_ENDING * (on_board(p, 4) + on_board(p, 5) - on_board(p, 20) - on_board(p, 21));
+    P += BISHOP_IN_ENDING * (on_board(p, WHITE_DARK_BISHOP) + on_board(p, WHITE_LIGHT_BISHOP) -
+                             on_board(p, BLACK_LIGHT_BISHOP) - on_board(p, BLACK_DARK_BISHOP));
   }
   return P;
 }
@@ -454,7 +464,8 @@ int32_t evaluate_pawnless_ending(const Position& p) {
     if (w.heavy() >= 2) return R - 2 * edge(k);
     if (w.heavy() == 1) return R - d - 2 * edge(k);
     if (w.of_type[BISHOP] == 2) return R - d - 2 * corner(k);
-    if (w.of_type[BISHOP] == 1 && w.of_type[KNIGHT] >= 1) return R - d - 2 * colour_corner(k, on_board(p, 5));
+    if (w.of_type[BISHOP] == 1 && w.of_type[KNIGHT] >= 1)
+      return R - d - 2 * colour_corner(k, on_board(p, WHITE_LIGHT_BISHOP));
     return R;
   }
   if (R == 0) return 0;
@@ -462,7 +473,8 @@ int32_t evaluate_pawnless_ending(const Position& p) {
   if (b.heavy() >= 2) return R + 2 * edge(K);
   if (b.heavy() == 1) return R + d + 2 * edge(K);
   if (b.of_type[BISHOP] == 2) return R + d + 2 * corner(K);
-  if (b.of_type[BISHOP] == 1 && b.of_type[KNIGHT] >= 1) return R + d + 2 * colour_corner(K, on_board(p, 20));
+  if (b.of_type[BISHOP] == 1 && b.of_type[KNIGHT] >= 1)
+    return R + d + 2 * colour_corner(K, on_board(p, BLACK_LIGHT_BISHOP));
   return R;
 }
 

@@ -109,7 +109,8 @@ std::vector<Sample> samples() {
                                      {20, C8}, {23, F6}, {24, A7}, {25, B7}, {29, F7}, {30, G7}, {31, H7}})},
   };
   for (const auto& [name, position] : placed)
-    for (int32_t side : {WHITE, BLACK}) all.push_back({std::string(name) + (side == WHITE ? ", w" : ", b"), position, side});
+    for (int32_t side : {WHITE, BLACK})
+      all.push_back({std::string(name) + (side == WHITE ? ", w" : ", b"), position, side});
   return all;
 }
 
