@@ -1,9 +1,12 @@
 // The evaluation is colour-symmetric: a position and its colour-flipped
 // mirror (colours swapped, ranks mirrored, the other side to move, White's
 // slot s standing as Black's slot s + 16) score the same for their sides to
-// move, and every term changes sign. The rules that name slots and squares
-// were checked against their twins one by one; this holds them together over
-// played openings and hand-placed endings.
+// move, and every term changes sign. No term is asymmetric under this
+// mapping, the bishop rules included: mirroring the ranks swaps the colours
+// of the squares together with the bishops' slots (White's light-square slot
+// 5 becomes Black's dark-square slot 21), so no position needs excluding.
+// The pattern rows are checked twin against twin in patterns_test; this
+// holds every term together over played openings and hand-placed endings.
 #include <gtest/gtest.h>
 
 #include <cstring>
