@@ -6,3 +6,11 @@
 #include <vector>
 
 using DevArguments = std::vector<std::string_view>;
+
+// perft "<FEN>" <depth>: the leaf count, as "nodes <N>".
+int run_perft(const DevArguments& arguments);
+// divide "<FEN>" <depth>: "<move> <N>" per legal root move, then "nodes <N>".
+int run_divide(const DevArguments& arguments);
+// bench-perft: deep counts of the standard positions and the leaf nodes per
+// second of the start position at depth 6.
+int run_bench_perft(const DevArguments& arguments);

@@ -16,6 +16,9 @@ int run_help(const DevArguments&);
 
 constexpr DevCommand DEV_COMMANDS[] = {
     {"help", "help                      this list", run_help},
+    {"perft", "perft \"<FEN>\" <depth>     leaf count of the move tree", run_perft},
+    {"divide", "divide \"<FEN>\" <depth>    leaf count below each legal move", run_divide},
+    {"bench-perft", "bench-perft               deep counts and leaf nodes per second", run_bench_perft},
 };
 
 int run_help(const DevArguments&) {
