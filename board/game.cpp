@@ -38,6 +38,16 @@ void list_moves_of_side_to_move() {
     apply_white_move(&game.root_moves, 0, game.search_position);
 }
 
+// Index of the first legal entry of root_moves that agrees with the move on
+// the bits of mask, or -1.
+int32_t find_listed_move(Move move, Move mask) {
+  for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
+    const Move listed = game.root_moves[i];
+    if ((listed & ILLEGAL) == 0 && (listed & mask) == (move & mask)) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void create_game() {
@@ -116,25 +126,11 @@ void refresh_root_moves() {
 int32_t play_move(Move typed) {
   // Match the typed squares against the listed legal moves; the listed word
   // supplies the kind, so that e1g1 typed plainly becomes castling.
-  int32_t index = -1;
-  for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
-    const Move listed = game.root_moves[i];
-    if ((listed & ILLEGAL) == 0 && (listed & FROM_TO_MASK) == (typed & FROM_TO_MASK)) {
-      index = i;
-      break;
-    }
-  }
+  int32_t index = find_listed_move(typed, FROM_TO_MASK);
   if (index < 0) return PLAY_NOT_LISTED;
   if (is_promotion(game.root_moves[index])) {
     if (!is_promotion(typed)) return PLAY_NEEDS_PROMOTION_PIECE;
-    index = -1;
-    for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
-      const Move listed = game.root_moves[i];
-      if ((listed & ILLEGAL) == 0 && (listed & MOVE_MASK) == (typed & MOVE_MASK)) {
-        index = i;
-        break;
-      }
-    }
+    index = find_listed_move(typed, MOVE_MASK);  // the promotion piece asked for
     if (index < 0) return PLAY_NOT_LISTED;
   }
   const Move move = game.root_moves[index] & MOVE_MASK;

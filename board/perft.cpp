@@ -4,6 +4,8 @@
 #include "board/perft.h"
 
 #include "board/apply.h"
+#include "board/game.h"
+#include "board/setup.h"
 
 namespace {
 
@@ -54,4 +56,14 @@ std::vector<DivideEntry> divide(const Position& position, const MoveList& moves,
     entries.push_back({*m & MOVE_MASK, count(child, replies, side ^ 1, depth - 1)});
   }
   return entries;
+}
+
+int32_t perft_root_from_fen(const char* fen, PerftRoot& root) {
+  const int32_t result = setup_from_fen(fen);
+  if (result != 0) return result;
+  load_search_position();
+  root.position = game.search_position;
+  root.moves = game.root_moves;
+  root.side = game.side_to_move;
+  return 0;
 }

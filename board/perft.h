@@ -17,5 +17,16 @@ struct DivideEntry {
   Move move;
   uint64_t nodes;
 };
+// The root of a count: a position, the listed moves of its side to move and
+// that side.
+struct PerftRoot {
+  Position position;
+  MoveList moves;
+  int32_t side;
+};
+// Sets the Game up from a FEN text and takes the root from it. Returns the
+// set-up's result: 0 on success, anything else leaves the root unset.
+int32_t perft_root_from_fen(const char* fen, PerftRoot& root);
+
 // The leaves below each legal move of the list, in list order; depth >= 1.
 std::vector<DivideEntry> divide(const Position& position, const MoveList& moves, int32_t side, int32_t depth);

@@ -5,23 +5,29 @@
 #include "board/game.h"
 #include "driver/output.h"
 
+namespace {
+
+std::string rejection(const char* reason, std::string_view move_text) {
+  std::string line = reason;
+  line.append(": ");
+  line.append(move_text);
+  line.push_back('\n');
+  return line;
+}
+
+}  // namespace
+
 void report_outcome(int32_t code, std::string_view move_text) {
   std::string line;
   switch (code) {
     case PLAY_LEAVES_KING_ATTACKED:
-      line = "Illegal move (error): ";
-      line.append(move_text);
-      line.push_back('\n');
+      line = rejection("Illegal move (error)", move_text);
       break;
     case PLAY_NOT_LISTED:
-      line = "Illegal move: ";
-      line.append(move_text);
-      line.push_back('\n');
+      line = rejection("Illegal move", move_text);
       break;
     case PLAY_NEEDS_PROMOTION_PIECE:
-      line = "Illegal move (promote?): ";
-      line.append(move_text);
-      line.push_back('\n');
+      line = rejection("Illegal move (promote?)", move_text);
       break;
     case PLAY_MATE:
       // The mated side is the one now to move.

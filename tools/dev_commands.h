@@ -9,6 +9,14 @@
 
 using DevArguments = std::vector<std::string_view>;
 
+// perft "<FEN>" <depth>: the leaf count, as "nodes <N>".
+int run_perft(const DevArguments& arguments);
+// divide "<FEN>" <depth>: "<move> <N>" per legal root move, then "nodes <N>".
+int run_divide(const DevArguments& arguments);
+// bench-perft: deep counts of the standard positions and the leaf nodes per
+// second of the start position at depth 6.
+int run_bench_perft(const DevArguments& arguments);
+
 // eval "<FEN>": the evaluation's terms and score for the side to move.
 int run_eval(const DevArguments& arguments);
 // bench-eval [passes]: evaluations per second over a fixed set of positions,

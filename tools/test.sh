@@ -4,7 +4,9 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/tools/ensure-deps.sh" --tests
-jobs="$(nproc)"
+# The machines have two cores (nproc may report more); timing-sensitive tests
+# stay reliable with two at a time.
+jobs=2
 
 run_suite() {
   local name="$1"; shift

@@ -16,6 +16,9 @@ int run_help(const DevArguments&);
 
 constexpr DevCommand DEV_COMMANDS[] = {
     {"help", "help                      this list", run_help},
+    {"perft", "perft \"<FEN>\" <depth>     leaf count of the move tree", run_perft},
+    {"divide", "divide \"<FEN>\" <depth>    leaf count below each legal move", run_divide},
+    {"bench-perft", "bench-perft               deep counts and leaf nodes per second", run_bench_perft},
     {"eval", "eval \"<FEN>\"              evaluation terms and score for the side to move", run_eval},
     {"bench-eval", "bench-eval [passes]       evaluations per second, pawn hash warm and cold", run_bench_eval},
 };

@@ -342,7 +342,10 @@ TEST(Apply, MalformedWordsAreRefused) {
                                    mv("d1", "d2"),                 // onto an own man
                                    mv("e2", "d3", EN_PASSANT),     // no pawn to take
                                    WHITE_CASTLE_KING_SIDE};        // g1 holds the own knight
-  for (Move w : words) EXPECT_EQ(apply_white_move(&list, w, p) & ILLEGAL, ILLEGAL) << std::hex << w;
+  for (Move w : words) {
+    EXPECT_EQ(apply_white_move(&list, w, p) & ILLEGAL, ILLEGAL) << std::hex << w;
+    EXPECT_EQ(apply_white_move(nullptr, w, p) & ILLEGAL, ILLEGAL) << std::hex << w;
+  }
   EXPECT_TRUE(same_record(p, before));
 }
 

@@ -1,19 +1,135 @@
-// Move-tree counts against the published ones.
+// Move-tree counts against the published ones, the colour-mirror property,
+// and the developer tool's perft and divide commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "board/apply.h"
+#include "board/game.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 
-TEST(Perft, StartPositionBuiltByHand) {
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+constexpr const char* POSITION_3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -";
+constexpr const char* POSITION_4 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+constexpr const char* POSITION_5 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+
+PerftRoot root_of(const std::string& fen) {
+  PerftRoot root{};
+  EXPECT_EQ(perft_root_from_fen(fen.c_str(), root), 0) << fen;
+  return root;
+}
+
+uint64_t count(const std::string& fen, int32_t depth) {
+  const PerftRoot root = root_of(fen);
+  return perft(root.position, root.moves, root.side, depth);
+}
+
+struct PerftCase {
+  const char* fen;
+  std::vector<uint64_t> nodes;  // depth 1, 2, ...
+};
+
+TEST(Perft, PublishedCounts) {
+  const PerftCase cases[] = {
+      {START, {20, 400, 8902, 197281}},
+      {KIWIPETE, {48, 2039, 97862}},
+      {POSITION_3, {14, 191, 2812, 43238, 674624}},
+      {POSITION_4, {44, 1486, 62379}},
+      {POSITION_5, {46, 2079, 89890}},
+  };
+  for (const PerftCase& c : cases)
+    for (size_t depth = 1; depth <= c.nodes.size(); ++depth)
+      EXPECT_EQ(count(c.fen, static_cast<int32_t>(depth)), c.nodes[depth - 1]) << c.fen << " depth " << depth;
+}
+
+TEST(Perft, StartPositionBuiltByHandAgreesWithTheFenSetUp) {
   Position p;
   set_start_board(p);
   MoveList moves;
   ASSERT_EQ(apply_black_move(&moves, 0, p), 0u);
-  const uint64_t expected[] = {1, 20, 400, 8902, 197281};
-  for (int32_t depth = 0; depth <= 4; ++depth) EXPECT_EQ(perft(p, moves, WHITE, depth), expected[depth]) << depth;
+  EXPECT_EQ(perft(p, moves, WHITE, 0), 1u);
+  EXPECT_EQ(perft(p, moves, WHITE, 3), count(START, 3));
+}
+
+TEST(Perft, DivideSplitsTheCountOverTheLegalRootMoves) {
+  const PerftRoot root = root_of(KIWIPETE);
+  const std::vector<DivideEntry> entries = divide(root.position, root.moves, root.side, 2);
+  ASSERT_EQ(entries.size(), 48u);
+  uint64_t total = 0;
+  for (const DivideEntry& e : entries) {
+    EXPECT_EQ(e.move & ILLEGAL, 0u);
+    total += e.nodes;
+  }
+  EXPECT_EQ(total, 2039u);
+  // Both castlings are among the root moves.
+  for (Move castling : {WHITE_CASTLE_KING_SIDE, WHITE_CASTLE_QUEEN_SIDE})
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [castling](const DivideEntry& e) { return e.move == castling; }));
+}
+
+// The colour-flipped FEN: ranks in reverse order, each piece's colour
+// swapped, the other side to move. Castling and en passant fields are left
+// out; the reader derives castling from the squares.
+std::string flipped(const std::string& fen) {
+  const std::string board = fen.substr(0, fen.find(' '));
+  const char side = fen[fen.find(' ') + 1];
+  std::vector<std::string> ranks;
+  size_t start = 0;
+  for (size_t slash; (slash = board.find('/', start)) != std::string::npos; start = slash + 1)
+    ranks.push_back(board.substr(start, slash - start));
+  ranks.push_back(board.substr(start));
+  std::string out;
+  for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) {
+    if (!out.empty()) out += '/';
+    for (char c : *rank)
+      out += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                         : static_cast<char>(std::toupper(c));
+  }
+  return out + (side == 'w' ? " b" : " w") + " - -";
+}
+
+TEST(Perft, ColourFlippedPositionsGiveTheSameCounts) {
+  const char* positions[] = {
+      START, KIWIPETE, POSITION_3, POSITION_4, POSITION_5,
+      // Promotions with captures on both wings, and an en passant chance.
+      "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+      "r3k2r/8/8/8/3pPp2/8/8/R3K1R1 b Qkq - 0 1",
+  };
+  for (const char* fen : positions) {
+    const std::string mirror = flipped(fen);
+    ASSERT_EQ(flipped(mirror).substr(0, mirror.find(' ')), std::string(fen).substr(0, std::string(fen).find(' ')));
+    EXPECT_EQ(count(mirror, 3), count(fen, 3)) << fen << " against " << mirror;
+  }
+}
+
+TEST(PerftTool, PerftAndDividePrintCountsAndRefuseBadPositions) {
+  const ProcessResult perft_run = run_process(TREVASK_DEV_PATH, {"perft", POSITION_3, "3"}, "");
+  EXPECT_EQ(perft_run.status, 0);
+  EXPECT_EQ(split_lines(perft_run.output).back(), "nodes 2812");
+
+  const ProcessResult divide_run = run_process(TREVASK_DEV_PATH, {"divide", POSITION_4, "1"}, "");
+  EXPECT_EQ(divide_run.status, 0);
+  const std::vector<std::string> lines = split_lines(divide_run.output);
+  ASSERT_EQ(lines.size(), 45u);
+  EXPECT_EQ(lines.back(), "nodes 44");
+  // The pawn on d7 takes on c8 with each of the four pieces; castling is the
+  // king's move.
+  for (const char* line : {"d7c8Q 1", "d7c8R 1", "d7c8B 1", "d7c8N 1", "e1g1 1"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"perft", "not a position", "2"}, {"divide", "8/8/8/8/8/8/8/8 w - -", "1"}, {"perft", START, "x"}}) {
+    const ProcessResult run = run_process(TREVASK_DEV_PATH, bad, "");
+    EXPECT_EQ(run.status, 2) << bad[1];
+    EXPECT_EQ(run.output, "") << bad[1];
+  }
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ Move mv(const char* from, const char* to) { return make_move(sq(from), sq(to)); 
 class Repetition : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_GE(tt_allocate(13), 13);
+    ASSERT_NE(game_rep_table, nullptr);
+    game_rep_clear(game_rep_table);
     set_start_board(position);
   }
-  void TearDown() override { tt_free(); }
 
   // Plays a move as the game record does and returns the update's answer.
   int32_t play(Move m, int32_t irreversible = 0) {

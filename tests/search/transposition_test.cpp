@@ -11,7 +11,11 @@ namespace {
 
 class TranspositionTable : public ::testing::Test {
  protected:
-  void TearDown() override { tt_free(); }
+  // The test runner keeps tables of the default size for every suite.
+  void TearDown() override {
+    tt_free();
+    ASSERT_EQ(tt_allocate(0), 21);
+  }
 };
 
 TEST_F(TranspositionTable, ExponentIsBoundedAndSizesThePawnHash) {
