@@ -287,6 +287,117 @@ TEST(Evaluate, CastlingStatesAfterTheOpening) {
   }
 }
 
+TEST(Evaluate, EarlyQueenAndWanderingKingCountInS) {
+  EvalEnvironment env;
+  // The start position with one man moved; phase 0. S is the Position's
+  // piece-square sum plus these terms, then S + S/4.
+  struct Case {
+    const char* name;
+    int32_t slot;
+    int32_t square;
+    int32_t term;
+  };
+  const Case cases[] = {
+      // The queen out with all four minor pieces at home: 12 for each of
+      // Black's seven pieces.
+      {"queen on h5", 1, H5, -12 * 7},
+      {"queen on d2 is still home", 1, D2, 0},
+      // The king on the third rank with Black's queen and seven pieces about.
+      {"king on e3", 0, E3, -10 * 2},
+      {"black queen on a5", 17, A5, +12 * 7},
+  };
+  for (const Case& c : cases) {
+    Position p = start_position();
+    p.board[p.square[c.slot]] = EMPTY;
+    p.square[c.slot] = c.square;
+    p.board[c.square] = c.slot;
+    Position root = prepare_root(p, WHITE);
+    const int32_t raw = root.piece_square + c.term;
+    EXPECT_EQ(evaluate_terms(WHITE, root).piece_square, raw + raw / 4) << c.name;
+  }
+}
+
+// Takes a man off the board as a capture in the search would, keeping the
+// counters the evaluation reads.
+Position captured(Position p, int32_t slot) {
+  const int32_t colour = is_white_slot(slot) ? WHITE : BLACK;
+  const bool piece = p.type[slot] >= QUEEN && p.type[slot] <= KNIGHT;
+  const int32_t square = p.square[slot];
+  p.board[square] = EMPTY;
+  p.square[slot] = -1;
+  (piece ? p.piece_count : p.pawn_count)[colour] -= 1;
+  if (piece) p.piece_material[colour] -= p.value[slot];
+  p.material += colour == WHITE ? -p.value[slot] : p.value[slot];
+  if (!piece) p.pawn_files[colour] &= ~(1 << file_of(square));  // one pawn per file here
+  return p;
+}
+
+TEST(Evaluate, TradingWhenAheadAndDeficitPlies) {
+  EvalEnvironment env;
+  // Two rooks and three pawns each at the root. The trading term compares
+  // with the root's counts: the same position evaluated against its own
+  // counts (prepared as a root itself) has none.
+  const Position root = prepare_root(place({{0, E1}, {2, A1}, {3, H1}, {8, A2}, {9, B2}, {10, C2}, {16, E8},
+                                            {18, A8}, {19, H8}, {24, A7}, {25, B7}, {26, C7}}),
+                                     WHITE);
+  struct Case {
+    const char* name;
+    Position position;
+    int32_t term;
+  };
+  const std::vector<Case> cases = {
+      // 40 x (white pawns + 2 x black pieces traded - white root pawns).
+      {"black rook taken", captured(root, 19), 40 * (3 + 2 * 1 - 3)},
+      {"black rook and white a-pawn taken", captured(captured(root, 19), 8), 40 * (2 + 2 * 1 - 3)},
+      // 40 x (2 x (white pieces - root) - black pawns + black root pawns).
+      {"white rook taken", captured(root, 3), 40 * (2 * (1 - 2) - 3 + 3)},
+  };
+  for (const Case& c : cases) {
+    prepare_root(root, WHITE);  // the root's counts
+    Position during_search = c.position;
+    const int32_t with_root_counts = evaluate_terms(WHITE, during_search).patterns;
+    Position as_root = prepare_root(c.position, WHITE);
+    EXPECT_EQ(with_root_counts - evaluate_terms(WHITE, as_root).patterns, c.term) << c.name;
+  }
+  // Plies spent behind in material: 32 for each of Black's, against White's.
+  Position p = root;
+  const int32_t base = evaluate_terms(WHITE, p).patterns;
+  p.black_deficit_plies = 3;
+  p.white_deficit_plies = 1;
+  EXPECT_EQ(evaluate_terms(WHITE, p).patterns - base, 32 * (3 - 1));
+}
+
+TEST(Evaluate, EndgameKnowledge) {
+  EvalEnvironment env;
+  struct Case {
+    const char* name;
+    Position position;
+    int32_t patterns;
+  };
+  const std::vector<Case> cases = {
+      // A rook each and White's lone e-pawn: the kings race to it,
+      // 16 x (dist(k, e5) - dist(K, e5)).
+      {"lone pawn", place({{0, E4}, {2, A1}, {12, E5}, {16, E8}, {18, A8}}), 16 * (3 - 1)},
+      // The light-square bishop with an a-pawn (a8 is light) and no black
+      // pawn on the a- or b-file: +80; the lone a-pawn against the h-pawn
+      // adds nothing (both sides have one).
+      {"a-pawn, light bishop", place({{0, C3}, {5, F1}, {8, A4}, {16, G8}, {31, H7}}), 80},
+      {"a-pawn, dark bishop", place({{0, C3}, {4, C1}, {8, A4}, {16, G8}, {31, H7}}), 0},
+      // One piece each with pawns on both wings: White behind (a knight
+      // against a bishop) wants the kings close, (7 - dist(K, k)) x 16; and
+      // Black's bishop of the initial set counts 80 against White.
+      {"one piece each", place({{0, D3}, {6, C3}, {8, A2}, {15, H2}, {16, D6}, {20, C8}, {24, A7}, {31, H7}}),
+       (7 - 3) * 16 - 80},
+  };
+  for (const Case& c : cases)
+    for (int32_t side : {WHITE, BLACK}) {
+      Position p = prepare_root(c.position, side);
+      const EvalTerms terms = evaluate_terms(side, p);
+      ASSERT_EQ(terms.phase, PHASE_ENDGAME) << c.name;
+      EXPECT_EQ(terms.patterns, c.patterns) << c.name << " side " << side;
+    }
+}
+
 TEST(Evaluate, FilePawnLookups) {
   EvalEnvironment env;
   Position p = prepare_root(place({{0, E1}, {16, E8}, {12, E4}, {13, F2}, {28, E6}, {29, F5}}), WHITE);
