@@ -202,12 +202,6 @@ LonePawnResult black_lone_pawn(const Position& p, const Kings& k, int32_t side) 
   return {false, score};
 }
 
-// Probe result: the cached score, or none.
-struct CachedScore {
-  bool found;
-  int32_t score;
-};
-
 // An entry serves this position when key and counts match and, unless both
 // sides keep more than two pieces, the king squares too. A key and counts
 // match with other kings still ends the probe.
