@@ -17,6 +17,13 @@ namespace eval_test {
 
 using namespace squares;
 
+// The start position, as a new game has it.
+inline Position start_position() {
+  Position p;
+  set_start_board(p);
+  return p;
+}
+
 // One man to place: a slot, its square and, for a promoted pawn slot, its
 // new type (-1 keeps the slot's initial type).
 struct Man {

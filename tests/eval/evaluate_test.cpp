@@ -12,12 +12,6 @@ namespace {
 
 using namespace eval_test;
 
-Position start_position() {
-  Position p;
-  set_start_board(p);
-  return p;
-}
-
 TEST(Evaluate, StartPositionScoresZeroForEitherSide) {
   EvalEnvironment env;
   for (int32_t side : {WHITE, BLACK}) {

@@ -12,12 +12,6 @@ namespace {
 
 using namespace eval_test;
 
-Position start_position() {
-  Position p;
-  set_start_board(p);
-  return p;
-}
-
 TEST(RootPreparation, StartPositionCountersAndValues) {
   Position p = start_position();
   EXPECT_EQ(prepare_evaluation(p), PHASE_OPENING);
