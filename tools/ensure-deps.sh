@@ -8,7 +8,6 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 if [ "${1:-}" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

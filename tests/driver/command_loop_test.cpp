@@ -129,7 +129,7 @@ namespace {
 
 TEST(Name, CraftySetsTheDrawScoreOtherNamesLeaveIt) {
   draw_score.store(0);
-  char other[] = "name Fruity\n";
+  char other[] = "name Stranger\n";
   std::FILE* input = fmemopen(other, sizeof other - 1, "r");
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(run_command_loop(input), 0);

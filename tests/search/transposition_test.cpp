@@ -1,5 +1,10 @@
 // Allocation, clearing and ageing of the transposition table.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "board/position.h"
 #include "eval/pawn_hash.h"
@@ -102,6 +107,54 @@ TEST_F(TranspositionTable, TheTwoSidesToMoveUseAdjacentEntries) {
     EXPECT_LE(black, tt_mask);
     EXPECT_EQ(white >> 1, (low & tt_mask) >> 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool ADDRESS_SPACE_IS_OURS = false;  // the sanitizers reserve huge shadow areas
+#else
+constexpr bool ADDRESS_SPACE_IS_OURS = true;
+#endif
+
+// Bytes of address space the process uses now.
+uint64_t address_space_in_use() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long long pages = 0;
+  if (statm != nullptr) {
+    if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// With too little memory for the table asked for, a smaller one is made: a
+// child process is given 40 MB of address space beyond what it uses, which
+// holds 2^21 entries (27 MB with the pawn hash table) but not the 2^24
+// (218 MB) that an exponent of 30 asks for.
+TEST(TranspositionTableMemory, FallsBackToASmallerTable) {
+  if (!ADDRESS_SPACE_IS_OURS) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    tt_free();
+    const rlimit limit{address_space_in_use() + (40u << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(100);
+    const int32_t used = tt_allocate(30);
+    const bool pawn_table_sized = used > 0 && pawn_hash_table != nullptr &&
+                                  pawn_hash_mask == (1u << used) / 8 - 1;
+    _exit(used < 0 ? 101 : pawn_table_sized ? used : 102);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  // Memory the process freed earlier may still count as its own, so the
+  // size found may be a step above 2^21; it is below the 2^24 asked for.
+  EXPECT_GE(code, 13);
+  EXPECT_LT(code, 24);
 }
 
 }  // namespace
