@@ -183,3 +183,18 @@ TEST(CastlingByte, PacksEachStatePlusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameLists, PromotionsInQueenRookBishopKnightOrder) {
+  ASSERT_EQ(setup_from_fen("4k3/P6p/8/8/8/8/8/4K3 w - -"), 0);
+  std::vector<Move> promotions;
+  for (Move m : legal_root_moves())
+    if (is_promotion(m)) promotions.push_back(m);
+  const Move a7a8 = make_move(square_named("a7"), square_named("a8"));
+  EXPECT_EQ(promotions, (std::vector<Move>{a7a8 | PROMOTE_QUEEN, a7a8 | PROMOTE_ROOK,
+                                           a7a8 | PROMOTE_BISHOP, a7a8 | PROMOTE_KNIGHT}));
+  start_new_game();
+}
+
+}  // namespace
