@@ -11,7 +11,7 @@
 #include "board/game.h"
 #include "board/notation.h"
 #include "board/shared_settings.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "platform/console_input.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "board/game.h"
-#include "driver/output.h"
+#include "platform/output.h"
 
 namespace {
 

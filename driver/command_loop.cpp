@@ -12,14 +12,14 @@
 #include "board/setup.h"
 #include "board/shared_settings.h"
 #include "driver/claims.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/search_thread.h"
+#include "search/thinking_output.h"
 #include "search/transposition.h"
 #include "platform/console_input.h"
 
 DriverState driver_state;
 std::atomic<int32_t> analyze_mode{0};
-std::atomic<int32_t> post_enabled{0};
 std::atomic<int32_t> ponder_enabled{0};
 
 namespace {

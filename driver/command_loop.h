@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/thinking_output.h"
+
 // The clock settings that LEVEL, TIME and OTIM set.
 struct ClockSettings {
   int32_t level_moves = 0;      // moves per control; 0 or less: none
@@ -28,7 +30,6 @@ extern DriverState driver_state;
 
 // Flags that the search thread reads too.
 extern std::atomic<int32_t> analyze_mode;
-extern std::atomic<int32_t> post_enabled;
 extern std::atomic<int32_t> ponder_enabled;
 
 // The line buffer of the protocol holds 151 characters. A longer line is

@@ -17,3 +17,7 @@ void stop_search() {
   while (search_running.load() != 0) sleep_ms(STOP_POLL_MS);
   stop_requested.store(0);
 }
+
+// The search itself arrives with the root search; until then there is no
+// move to give.
+uint32_t think() { return 0xFFFFFFFFu; }

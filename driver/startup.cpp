@@ -1,6 +1,6 @@
 #include "driver/startup.h"
 
-#include "driver/output.h"
+#include "platform/output.h"
 
 namespace {
 constexpr uint8_t BANNER_LOW_BITS = 0x0F;
