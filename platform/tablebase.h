@@ -29,8 +29,8 @@ int32_t tb_probe(int32_t side, int32_t ep_square);
 // Tells the kit where the tables are: one or more directories separated by
 // ';' or ','. Returns the number of men of the largest tables found (0: none).
 int32_t tb_init_paths(const char* paths);
-// Hands the kit its cache: a buffer of the given size, kept by the caller for
-// the rest of the run.
-void tb_init_cache(void* buffer, size_t bytes);
+// Gives the kit a cache of the given size, which the kit allocates and keeps
+// until tb_release.
+void tb_init_cache(size_t bytes);
 // Releases the tables; probes answer TB_UNKNOWN afterwards.
 void tb_release();
