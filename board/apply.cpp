@@ -3,42 +3,18 @@
 //
 // The rules are written once, for the colour Us of the side that moves; the
 // two public operations are the two instantiations. Everything that differs
-// between the colours is a compile-time constant of Side<Us>.
+// between the colours is a compile-time constant of SideTraits<Us>.
 #include "board/apply.h"
 
 #include <cstdlib>
 
+#include "board/attacks.h"
+#include "board/move_listing.h"
+#include "board/side_traits.h"
 #include "eval/start_tables.h"
 
 namespace {
 
-template <int32_t Us>
-struct Side {
-  static constexpr bool IS_WHITE = Us == WHITE;
-  static constexpr int32_t FIRST_SLOT = IS_WHITE ? 0 : BLACK_SLOT_OFFSET;
-  static constexpr int32_t KING_SLOT = FIRST_SLOT + SLOT_KING;
-  static constexpr int32_t QUEEN_ROOK_SLOT = FIRST_SLOT + SLOT_QUEEN_ROOK;
-  static constexpr int32_t KING_ROOK_SLOT = FIRST_SLOT + SLOT_KING_ROOK;
-  static constexpr int32_t CLASS = IS_WHITE ? WHITE_CLASS : BLACK_CLASS;
-  static constexpr int32_t PAWN = IS_WHITE ? WHITE_PAWN : BLACK_PAWN;
-  // Material is kept as White minus Black.
-  static constexpr int32_t MATERIAL_SIGN = IS_WHITE ? 1 : -1;
-  // A pawn of this colour moves and captures towards higher squares (White)
-  // or lower ones (Black).
-  static constexpr int32_t FORWARD = IS_WHITE ? 8 : -8;
-  static constexpr int32_t CASTLE_KING_SIDE_STATE = IS_WHITE ? WHITE_KING_SIDE : BLACK_KING_SIDE;
-  static constexpr int32_t CASTLE_QUEEN_SIDE_STATE = IS_WHITE ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE;
-  static constexpr int32_t BACK_RANK = IS_WHITE ? 0 : 56;  // square of the a-file corner
-  static constexpr Move CASTLE_KING_SIDE_MOVE = IS_WHITE ? WHITE_CASTLE_KING_SIDE : BLACK_CASTLE_KING_SIDE;
-  static constexpr Move CASTLE_QUEEN_SIDE_MOVE = IS_WHITE ? WHITE_CASTLE_QUEEN_SIDE : BLACK_CASTLE_QUEEN_SIDE;
-  // A double push goes from the second to the fourth rank of the colour.
-  static constexpr int32_t DOUBLE_PUSH_FROM_RANK = IS_WHITE ? 1 : 6;
-  static constexpr int32_t DOUBLE_PUSH_TO_RANK = IS_WHITE ? 3 : 4;
-};
-
-constexpr int32_t EMPTY_CLASS = EMPTY & SLOT_CLASS_MASK;
-
-constexpr int32_t slot_class(int32_t board_entry) { return board_entry & SLOT_CLASS_MASK; }
 
 // The men alone: what the legality test of a move needs to see. Its two
 // arrays have the names of the Position's, so the code that moves men works
@@ -62,17 +38,17 @@ Men men_of(const Position& p) {
 // slot arrays). Such words are refused as illegal.
 template <int32_t Us>
 bool is_well_formed(Move move, const Position& p) {
-  using Them = Side<Us ^ 1>;
+  using Them = SideTraits<Us ^ 1>;
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
-  if (slot_class(p.board[from]) != Side<Us>::CLASS || slot_class(p.board[to]) == Side<Us>::CLASS) return false;
+  if (slot_class(p.board[from]) != SideTraits<Us>::CLASS || slot_class(p.board[to]) == SideTraits<Us>::CLASS) return false;
   switch (move_kind(move)) {
     case CASTLE_KING_SIDE:
-      return p.castling[Side<Us>::CASTLE_KING_SIDE_STATE] == CASTLING_ALLOWED;
+      return p.castling[SideTraits<Us>::KING_SIDE_STATE] == CASTLING_ALLOWED;
     case CASTLE_QUEEN_SIDE:
-      return p.castling[Side<Us>::CASTLE_QUEEN_SIDE_STATE] == CASTLING_ALLOWED;
+      return p.castling[SideTraits<Us>::QUEEN_SIDE_STATE] == CASTLING_ALLOWED;
     case EN_PASSANT: {
-      const int32_t victim = to - Side<Us>::FORWARD;
+      const int32_t victim = to - SideTraits<Us>::FORWARD;
       return victim >= 0 && victim < 64 && p.type[p.board[victim]] == Them::PAWN;
     }
     default:
@@ -84,7 +60,7 @@ bool is_well_formed(Move move, const Position& p) {
 // en passant included) and returns the slot captured, EMPTY when none.
 template <int32_t Us, class Record>
 int32_t move_men(Record& r, Move move) {
-  using Own = Side<Us>;
+  using Own = SideTraits<Us>;
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
   const int32_t s = r.board[from];
@@ -117,72 +93,6 @@ int32_t move_men(Record& r, Move move) {
   return captured;
 }
 
-// Walks from u along d while the squares are empty; true when t is reached.
-inline bool ray_reaches(const int32_t* board, int32_t u, int32_t d, int32_t t) {
-  do {
-    u += d;
-    if (u == t) return true;
-  } while (board[u] == EMPTY);
-  return false;
-}
-
-// Whether square t is attacked by a man of the opponent of Us. Each of the 16
-// opposing slots is looked at once; the direction tables reject every slot
-// that is not on a line or a knight's jump with t before any ray is walked.
-template <int32_t Us, class Record>
-bool attacked_by_opponent(const Record& r, const int32_t* type, int32_t t) {
-  using Them = Side<Us ^ 1>;
-  for (int32_t g = Them::FIRST_SLOT; g < Them::FIRST_SLOT + 16; ++g) {
-    const int32_t u = r.square[g];
-    if (u < 0) continue;
-    const int32_t d = direction_table[u][t];
-    if (d == 0) continue;
-    const int32_t kind = type[g];
-    switch (direction_kind[std::abs(d)]) {
-      case DIRECTION_ORTHOGONAL:
-        if (kind == QUEEN || kind == ROOK) {
-          if (ray_reaches(r.board, u, d, t)) return true;
-        } else if (g == Them::KING_SLOT && u + d == t) {
-          return true;
-        }
-        break;
-      case DIRECTION_DIAGONAL:
-        if (kind == QUEEN || kind == BISHOP) {
-          if (ray_reaches(r.board, u, d, t)) return true;
-        } else if (kind == Them::PAWN) {
-          // A pawn takes one diagonal step forward.
-          if (u + d == t && (d > 0) == Them::IS_WHITE) return true;
-        } else if (g == Them::KING_SLOT && u + d == t) {
-          return true;
-        }
-        break;
-      case DIRECTION_KNIGHT:
-        if (kind == KNIGHT) return true;
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
-}
-
-// The check test on the record after the move. A castling king must not
-// stand on, pass over or have left an attacked square.
-template <int32_t Us, class Record>
-bool leaves_king_attacked(const Record& r, const int32_t* type, Move move) {
-  const int32_t to = move_to(move);
-  switch (move_kind(move)) {
-    case CASTLE_KING_SIDE:
-      return attacked_by_opponent<Us>(r, type, to) || attacked_by_opponent<Us>(r, type, to - 1) ||
-             attacked_by_opponent<Us>(r, type, move_from(move));
-    case CASTLE_QUEEN_SIDE:
-      return attacked_by_opponent<Us>(r, type, to) || attacked_by_opponent<Us>(r, type, to + 1) ||
-             attacked_by_opponent<Us>(r, type, move_from(move));
-    default:
-      return attacked_by_opponent<Us>(r, type, r.square[Side<Us>::KING_SLOT]);
-  }
-}
-
 // The legality test alone, on a copy of the men. The opponent's types cannot
 // change by our move, so they are read from the caller's record.
 template <int32_t Us>
@@ -192,15 +102,15 @@ Move test_move(Move move, const Position& p) {
     if (!is_well_formed<Us>(move, p)) return move | ILLEGAL;
     move_men<Us>(men, move);
   }
-  return leaves_king_attacked<Us>(men, p.type, move) ? move | ILLEGAL : move;
+  return king_left_attacked<Us>(men, p.type, move) ? move | ILLEGAL : move;
 }
 
 // Makes a well-formed move on the whole record: men, counters, castling
 // states, promotions. Returns the slot captured.
 template <int32_t Us>
 int32_t make_on_record(Position& w, Move move) {
-  using Own = Side<Us>;
-  using Them = Side<Us ^ 1>;
+  using Own = SideTraits<Us>;
+  using Them = SideTraits<Us ^ 1>;
   constexpr int32_t THEM = Us ^ 1;
   const int32_t s = w.board[move_from(move)];
   const int32_t captured = move_men<Us>(w, move);
@@ -214,14 +124,14 @@ int32_t make_on_record(Position& w, Move move) {
       w.piece_material[THEM] -= w.value[captured];
     }
     // Taking a rook on its corner takes the opponent's castling on that side.
-    if (w.castling[Them::CASTLE_KING_SIDE_STATE] == CASTLING_ALLOWED && captured == Them::KING_ROOK_SLOT)
-      w.castling[Them::CASTLE_KING_SIDE_STATE] = CASTLING_LOST;
-    else if (w.castling[Them::CASTLE_QUEEN_SIDE_STATE] == CASTLING_ALLOWED && captured == Them::QUEEN_ROOK_SLOT)
-      w.castling[Them::CASTLE_QUEEN_SIDE_STATE] = CASTLING_LOST;
+    if (w.castling[Them::KING_SIDE_STATE] == CASTLING_ALLOWED && captured == Them::KING_ROOK_SLOT)
+      w.castling[Them::KING_SIDE_STATE] = CASTLING_LOST;
+    else if (w.castling[Them::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && captured == Them::QUEEN_ROOK_SLOT)
+      w.castling[Them::QUEEN_SIDE_STATE] = CASTLING_LOST;
   }
 
-  int32_t& king_side = w.castling[Own::CASTLE_KING_SIDE_STATE];
-  int32_t& queen_side = w.castling[Own::CASTLE_QUEEN_SIDE_STATE];
+  int32_t& king_side = w.castling[Own::KING_SIDE_STATE];
+  int32_t& queen_side = w.castling[Own::QUEEN_SIDE_STATE];
   const Move kind = move_kind(move);
   switch (kind) {
     case NORMAL:
@@ -265,93 +175,6 @@ int32_t make_on_record(Position& w, Move move) {
   return captured;
 }
 
-// Appends a pawn's move, as four words when it reaches the last rank.
-inline Move* add_pawn_move(Move* out, int32_t from, int32_t to, int32_t flags) {
-  const Move move = make_move(from, to);
-  if (flags & PAWN_LAST_RANK) {
-    *out++ = move | PROMOTE_QUEEN;
-    *out++ = move | PROMOTE_ROOK;
-    *out++ = move | PROMOTE_BISHOP;
-    *out++ = move | PROMOTE_KNIGHT;
-  } else {
-    *out++ = move;
-  }
-  return out;
-}
-
-// Lists the moves of the opponent of Us after Us played `move` (0 for none)
-// into out, slot by slot, then en passant and castling. Returns the end. The
-// list is pseudo-legal: moves into or through check are listed too.
-template <int32_t Us>
-Move* list_replies(const Position& w, Move move, Move* out) {
-  using Own = Side<Us>;
-  using Them = Side<Us ^ 1>;
-  constexpr int32_t THEM = Us ^ 1;
-  for (int32_t g = Them::FIRST_SLOT; g < Them::FIRST_SLOT + 16; ++g) {
-    const int32_t sq = w.square[g];
-    if (sq < 0) continue;
-    const int32_t kind = w.type[g];
-    if (kind == Them::PAWN) {
-      // A blocked push skips by its skip, so a blocked single push drops the
-      // double push as well.
-      const PawnMoveEntry* e = pawn_move_table[THEM][sq].data();
-      while (e->target >= 0) {
-        const int32_t occupant = w.board[e->target];
-        if (e->flags & PAWN_PUSH) {
-          if (occupant == EMPTY) {
-            out = add_pawn_move(out, sq, e->target, e->flags);
-            ++e;
-          } else {
-            e += e->skip;
-          }
-        } else {
-          if (slot_class(occupant) == Own::CLASS) out = add_pawn_move(out, sq, e->target, e->flags);
-          ++e;
-        }
-      }
-    } else {
-      // Along a ray: empty squares are listed, the first occupied one ends
-      // the ray and is listed when it holds one of our men.
-      const PieceMoveEntry* e = piece_move_table[kind][sq].data();
-      while (e->target >= 0) {
-        const int32_t occupant_class = slot_class(w.board[e->target]);
-        if (occupant_class == EMPTY_CLASS) {
-          *out++ = make_move(sq, e->target);
-          ++e;
-        } else {
-          if (occupant_class == Own::CLASS) *out++ = make_move(sq, e->target);
-          e += e->skip;
-        }
-      }
-    }
-  }
-
-  // En passant, only right after our double push.
-  if (move != 0) {
-    const int32_t from = move_from(move);
-    const int32_t to = move_to(move);
-    if (w.type[w.board[to]] == Own::PAWN && rank_of(from) == Own::DOUBLE_PUSH_FROM_RANK &&
-        rank_of(to) == Own::DOUBLE_PUSH_TO_RANK) {
-      const int32_t passed = to - Own::FORWARD;
-      if (file_of(to) != 0 && w.type[w.board[to - 1]] == Them::PAWN)
-        *out++ = make_move(to - 1, passed, EN_PASSANT);
-      if (file_of(to) != 7 && w.type[w.board[to + 1]] == Them::PAWN)
-        *out++ = make_move(to + 1, passed, EN_PASSANT);
-    }
-  }
-
-  // Castling: the squares between king and rook must be empty; whether the
-  // king passes through an attack is left to the legality test.
-  constexpr int32_t back = Them::BACK_RANK;
-  if (w.castling[Them::CASTLE_KING_SIDE_STATE] == CASTLING_ALLOWED && w.board[back + 5] == EMPTY &&
-      w.board[back + 6] == EMPTY)
-    *out++ = Them::CASTLE_KING_SIDE_MOVE;
-  if (w.castling[Them::CASTLE_QUEEN_SIDE_STATE] == CASTLING_ALLOWED && w.board[back + 3] == EMPTY &&
-      w.board[back + 2] == EMPTY && w.board[back + 1] == EMPTY)
-    *out++ = Them::CASTLE_QUEEN_SIDE_MOVE;
-  return out;
-}
-
 template <int32_t Us>
 Move apply_move(MoveList* list, Move move, Position& position) {
   constexpr int32_t THEM = Us ^ 1;
@@ -363,13 +186,13 @@ Move apply_move(MoveList* list, Move move, Position& position) {
     if (!is_well_formed<Us>(move, work)) return move | ILLEGAL;
     captured = make_on_record<Us>(work, move);
   }
-  if (leaves_king_attacked<Us>(work, work.type, move)) return move | ILLEGAL;
+  if (king_left_attacked<Us>(work, work.type, move)) return move | ILLEGAL;
   work.last_move = static_cast<int32_t>((static_cast<uint32_t>(captured) << 16) | (move & MOVE_MASK));
 
   // At most MAX_LISTED_MOVES words are listed (see position.h), so the list
   // always has room for them and the closing 0.
   Move* const first = list->data();
-  Move* const end = list_replies<Us>(work, move, first);
+  Move* const end = list_pseudo_legal_moves<THEM>(work, move, first);
   int32_t legal = 0;
   for (Move* m = first; m != end; ++m) {
     *m = test_move<THEM>(*m, work);

@@ -1,4 +1,6 @@
-// Flags through which the clock and the driver end a search.
+// Time management: a periodic timer counts the target time and the maximum
+// time down in ticks of 100 ms and raises the flags that end a search; the
+// root search asks should_stop after every root move and every iteration.
 #pragma once
 
 #include <atomic>
@@ -9,3 +11,34 @@
 extern std::atomic<int32_t> search_abort;
 // Set when the target time has run out.
 extern std::atomic<int32_t> time_up;
+// The two countdowns, in ticks of 100 ms; they run on below 0 until the
+// timer is stopped.
+extern std::atomic<int32_t> soft_ticks;
+extern std::atomic<int32_t> hard_ticks;
+
+constexpr uint32_t TIMER_PERIOD_MS = 100;
+
+// Clears time_up, sets the countdowns and starts the timer. Returns 1 when
+// the timer cannot be created, else 0.
+int32_t start_timer(int32_t target_ticks, int32_t max_ticks);
+// Stops the timer; when it returns no tick is running or will run.
+void stop_timer();
+// The timer's routine: one tick of both countdowns. Ticks of any timer but
+// the current one are ignored.
+void timer_tick(uint32_t timer_id);
+
+// What the root search has seen so far, for the stop decision.
+struct SearchProgress {
+  int32_t changes = 0;             // new best moves in the current iteration
+  int32_t changes_total = 0;       // new best moves since the search began
+  int32_t easy = 0;                // one move stood out in the pre-search
+  int32_t first_move_seconds = 0;  // whole seconds the first root move took
+  int32_t complete = 0;            // the current iteration searched every root move
+};
+
+// A score drop: the best score fell by more than a third of a pawn.
+constexpr int32_t SCORE_DROP = -133;
+
+// 1 when the search should stop now. change: the best score minus the
+// previous iteration's; depth: the iteration's depth.
+int32_t should_stop(int32_t change, int32_t depth, const SearchProgress& progress);

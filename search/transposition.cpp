@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "eval/pawn_hash.h"
+#include "board/apply.h"
+#include "search/keys.h"
 #include "search/repetition.h"
+#include "search/root_state.h"
 
 TtEntry* tt_table = nullptr;
 uint32_t tt_mask = 0;
@@ -82,3 +85,27 @@ void tt_clear() {
 
 // 0 belongs to a freshly cleared table only, so the age runs 1 ... 255, 1.
 void tt_new_search() { tt_age = tt_age == 255 ? 1 : static_cast<uint8_t>(tt_age + 1); }
+
+void pv_to_table(int32_t side, const Position& position) {
+  Position copy = position;
+  PvLine line;
+  {
+    LockGuard guard(pv_lock);
+    line = stored_pv;
+  }
+  MoveList replies;
+  for (int32_t i = 0; i < PV_LENGTH && line[i] != 0; ++i) {
+    compute_keys(copy);
+    // Overwritten whatever it holds; depth and ply bits stay as they were.
+    TtEntry& e = tt_table[tt_index(copy, side)];
+    e.key = copy.hash_key[1];
+    e.check = tt_check(copy);
+    e.move = static_cast<uint16_t>(line[i] & MOVE_MASK);
+    e.flags = static_cast<uint16_t>((e.flags & ~7u) | TT_MOVE_ONLY);
+    e.age = tt_age;
+    const Move result = side == WHITE ? apply_white_move(&replies, line[i] & MOVE_MASK, copy)
+                                      : apply_black_move(&replies, line[i] & MOVE_MASK, copy);
+    if (result & ILLEGAL) break;
+    side ^= 1;
+  }
+}

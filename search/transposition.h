@@ -42,3 +42,33 @@ int32_t tt_allocate(int32_t n);
 void tt_free();
 void tt_clear();
 void tt_new_search();
+
+// Field packing of an entry's flags.
+constexpr uint16_t tt_pack_flags(uint32_t type, int32_t depth_plies, int32_t ply) {
+  return static_cast<uint16_t>(type | ((static_cast<uint32_t>(depth_plies) & 63) << 3) |
+                               ((static_cast<uint32_t>(ply) & 63) << 9));
+}
+constexpr uint32_t tt_type(const TtEntry& e) { return e.flags & 7u; }
+constexpr int32_t tt_depth(const TtEntry& e) { return (e.flags >> 3) & 63; }
+constexpr int32_t tt_ply(const TtEntry& e) { return (e.flags >> 9) & 63; }
+// The 16-bit check of a position: the upper half of the key's low word.
+constexpr uint16_t tt_check(const Position& p) { return static_cast<uint16_t>(p.hash_key[0] >> 16); }
+
+// Stores a search result for the position with `side` to move. The entry
+// is replaced only when it is empty, was stored at no greater depth, or
+// belongs to another search.
+inline void tt_store(const Position& p, int32_t side, uint32_t type, int32_t depth_plies, int32_t score, Move move) {
+  TtEntry& e = tt_table[tt_index(p, side)];
+  if (tt_type(e) != TT_EMPTY && depth_plies < tt_depth(e) && e.age == tt_age) return;
+  e.key = p.hash_key[1];
+  e.check = tt_check(p);
+  e.score = static_cast<int16_t>(score);
+  e.move = static_cast<uint16_t>(move & MOVE_MASK);
+  e.flags = tt_pack_flags(type, depth_plies, p.ply);
+  e.age = tt_age;
+}
+
+// Plants the stored principal variation into the table as move-only
+// entries, from `position` with `side` to move, so that the next iteration
+// searches it first.
+void pv_to_table(int32_t side, const Position& position);

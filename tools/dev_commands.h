@@ -23,6 +23,14 @@ int run_eval(const DevArguments& arguments);
 // with the pawn hash table warm and cold.
 int run_bench_eval(const DevArguments& arguments);
 
+// search "<FEN>" [--depth D] [--time S]: one search as the engine's first
+// search after start-up, with its thinking lines, then
+// "bestmove <move> score <N> depth <D> nodes <N>".
+int run_search(const DevArguments& arguments);
+// bench [depth]: fixed positions searched from cleared tables; the node
+// total is the search's signature.
+int run_bench(const DevArguments& arguments);
+
 // Sets the Game up from FEN text and prepares its search position as a
 // search root: keys, root_side and the evaluation's root preparation.
 // Returns setup_from_fen's result; side receives the side to move.

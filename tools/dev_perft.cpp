@@ -5,6 +5,9 @@
 
 #include "board/game.h"
 #include "board/perft.h"
+#include "eval/root_preparation.h"
+#include "search/keys.h"
+#include "search/search_perft.h"
 #include "tools/dev_commands.h"
 
 namespace {
@@ -51,10 +54,22 @@ bool read_arguments(const char* command, const DevArguments& arguments, PerftRoo
 }  // namespace
 
 int run_perft(const DevArguments& arguments) {
+  // --search: the same count through the search's copy-make, generator and
+  // legality test.
+  const bool through_search = !arguments.empty() && arguments[0] == "--search";
+  const DevArguments rest(arguments.begin() + (through_search ? 1 : 0), arguments.end());
   PerftRoot root;
   int32_t depth = 0;
-  if (!read_arguments("perft", arguments, root, depth)) return 2;
-  std::printf("nodes %llu\n", static_cast<unsigned long long>(perft(root.position, root.moves, root.side, depth)));
+  if (!read_arguments(through_search ? "perft --search" : "perft", rest, root, depth)) return 2;
+  uint64_t nodes;
+  if (through_search) {
+    compute_keys(root.position);
+    prepare_evaluation(root.position);
+    nodes = search_perft(root.position, root.side, depth, false);
+  } else {
+    nodes = perft(root.position, root.moves, root.side, depth);
+  }
+  std::printf("nodes %llu\n", static_cast<unsigned long long>(nodes));
   return 0;
 }
 

@@ -16,10 +16,12 @@ int run_help(const DevArguments&);
 
 constexpr DevCommand DEV_COMMANDS[] = {
     {"help", "help                      this list", run_help},
-    {"perft", "perft \"<FEN>\" <depth>     leaf count of the move tree", run_perft},
+    {"perft", "perft [--search] \"<FEN>\" <depth>  leaf count of the move tree (--search: through the search's own moves)", run_perft},
     {"divide", "divide \"<FEN>\" <depth>    leaf count below each legal move", run_divide},
     {"bench-perft", "bench-perft               deep counts and leaf nodes per second", run_bench_perft},
     {"eval", "eval \"<FEN>\"              evaluation terms and score for the side to move", run_eval},
+    {"search", "search \"<FEN>\" [--depth D] [--time S]  one search with thinking lines, then bestmove/score/depth/nodes", run_search},
+    {"bench", "bench [depth]             fixed positions searched from cleared tables; node total and nodes/s", run_bench},
     {"bench-eval", "bench-eval [passes]       evaluations per second, pawn hash warm and cold", run_bench_eval},
 };
 

@@ -1,0 +1,242 @@
+// Copy-make: the search never unmakes a move. Each node copies its parent's
+// Position and applies the incoming move to the copy here, keeping every
+// derived field exact (board and slots, castling states and their key,
+// counts, both keys, material, the piece-square balance, pawn files, piece
+// material and the material-deficit bookkeeping). Written once for the
+// colour of the side that made the move.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/side_traits.h"
+#include "eval/root_preparation.h"
+#include "eval/start_tables.h"
+
+// What the node needs to know about the move it has just made.
+struct MadeMove {
+  int32_t captured;   // slot taken (the pawn for en passant), EMPTY if none
+  bool irreversible;  // a capture, a pawn move, castling, en passant or promotion
+  int32_t faults;     // MOVE_FAULT_* bits: impossible data (see copy_make)
+};
+
+// The from and to squares share no line or knight jump, or the man on the
+// from square is not the mover's.
+constexpr int32_t MOVE_FAULT_SHAPE = 1;
+// The man taken is a king or one of the mover's own.
+constexpr int32_t MOVE_FAULT_VICTIM = 2;
+
+namespace copy_make_detail {
+
+inline void toggle_key(uint32_t* key, int32_t colour, int32_t type, int32_t square) {
+  const int32_t i = zobrist_index(colour, type, square);
+  key[0] ^= zobrist_low[i];
+  key[1] ^= zobrist_high[i];
+}
+
+// The castling code of a colour, as the key knows it: 2 for a king-side
+// right still held, plus 1 for a queen-side right.
+template <int32_t Colour>
+int32_t castling_code(const Position& p) {
+  using Side = SideTraits<Colour>;
+  return 2 * (p.castling[Side::KING_SIDE_STATE] == CASTLING_ALLOWED) +
+         (p.castling[Side::QUEEN_SIDE_STATE] == CASTLING_ALLOWED);
+}
+
+// Whether a pawn of `pawn_type` stands on the file of `square`, ranks 2-7.
+inline bool pawn_on_file(const Position& p, int32_t pawn_type, int32_t square) {
+  for (int32_t s = 8 + file_of(square); s < 56; s += 8)
+    if (p.type[p.board[s]] == pawn_type) return true;
+  return false;
+}
+
+inline const PieceSquareTable& piece_square_of(int32_t colour) {
+  return colour == WHITE ? white_piece_square : black_piece_square;
+}
+
+}  // namespace copy_make_detail
+
+// Applies `move`, a pseudo-legal move of side Mover, to p (the node's copy
+// of its parent). p.ply is still the parent's ply. The search only makes
+// moves its generators listed, so `faults` is 0 unless the data is broken;
+// the search reports a fault and carries on.
+template <int32_t Mover>
+MadeMove copy_make(Position& p, Move move) {
+  using namespace copy_make_detail;
+  using Own = SideTraits<Mover>;
+  using Them = SideTraits<Mover ^ 1>;
+  constexpr int32_t THEM = Mover ^ 1;
+  // The piece-square balance is White minus Black: Mover's own table counts
+  // with this sign, the opponent's with the other.
+  constexpr int32_t SIGN = Own::MATERIAL_SIGN;
+  const PieceSquareTable& own_table = Own::IS_WHITE ? white_piece_square : black_piece_square;
+  const PieceSquareTable& their_table = Own::IS_WHITE ? black_piece_square : white_piece_square;
+
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  const int32_t white_code = castling_code<WHITE>(p);
+  const int32_t black_code = castling_code<BLACK>(p);
+
+  // 1. The men.
+  const int32_t m = p.board[from];
+  const int32_t r = p.board[to];
+  MadeMove made{r, false, 0};
+  if (direction_table[from][to] == 0 || slot_class(m) != Own::CLASS) made.faults |= MOVE_FAULT_SHAPE;
+  if (r != EMPTY && (r == Them::KING_SLOT || slot_class(r) == Own::CLASS)) made.faults |= MOVE_FAULT_VICTIM;
+  p.board[from] = EMPTY;
+  p.board[to] = m;
+  p.square[m] = to;
+
+  // 2. The mover's piece-square terms and keys.
+  const int32_t moved_type = p.type[m];
+  p.piece_square += SIGN * (own_table[moved_type][to] - own_table[moved_type][from]);
+  toggle_key(p.hash_key, Mover, moved_type, from);
+  toggle_key(p.hash_key, Mover, moved_type, to);
+  const bool pawn_moved = moved_type == Own::PAWN;
+  if (pawn_moved) {
+    toggle_key(p.pawn_key, Mover, moved_type, from);
+    toggle_key(p.pawn_key, Mover, moved_type, to);
+  }
+  made.irreversible = pawn_moved || r != EMPTY || move_kind(move) != NORMAL;
+
+  // 3. A capture.
+  if (r != EMPTY) {
+    const int32_t victim_type = p.type[r];
+    p.square[r] = -1;
+    p.material += SIGN * p.value[r];
+    if (victim_type == Them::PAWN) {
+      p.pawn_count[THEM] -= 1;
+    } else {
+      p.piece_count[THEM] -= 1;
+      p.piece_material[THEM] -= p.value[r];
+    }
+    p.piece_square += SIGN * their_table[victim_type][to];
+    toggle_key(p.hash_key, THEM, victim_type, to);
+    if (is_pawn_type(victim_type)) toggle_key(p.pawn_key, THEM, victim_type, to);
+    // Taking a rook on its corner takes the opponent's castling there.
+    if (p.castling[Them::KING_SIDE_STATE] == CASTLING_ALLOWED && r == Them::KING_ROOK_SLOT)
+      p.castling[Them::KING_SIDE_STATE] = CASTLING_LOST;
+    if (p.castling[Them::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && r == Them::QUEEN_ROOK_SLOT)
+      p.castling[Them::QUEEN_SIDE_STATE] = CASTLING_LOST;
+    // A pawn that captures changes files.
+    if (pawn_moved) {
+      p.pawn_files[Mover] |= 1 << file_of(to);
+      if (!pawn_on_file(p, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
+    }
+    if (victim_type == Them::PAWN && !pawn_on_file(p, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
+    // A material period opens when a capture leaves the balance, in whole
+    // pawns, in the capturer's favour compared with the root's; the next
+    // capture that does not closes it and credits its length to the side
+    // that made that capture.
+    const int32_t balance = whole_pawns(p.material);
+    const int32_t root_balance = whole_pawns(root_material);
+    const bool behind = Own::IS_WHITE ? balance > root_balance : balance < root_balance;
+    if (behind) {
+      p.deficit_start_ply = p.ply;
+    } else if (p.deficit_start_ply != 0) {
+      (Own::IS_WHITE ? p.white_deficit_plies : p.black_deficit_plies) += p.ply - p.deficit_start_ply - 1;
+      p.deficit_start_ply = 0;
+    }
+  }
+
+  // 4. By the kind of move.
+  int32_t& king_side = p.castling[Own::KING_SIDE_STATE];
+  int32_t& queen_side = p.castling[Own::QUEEN_SIDE_STATE];
+  switch (move_kind(move)) {
+    case NORMAL:
+      if (king_side == CASTLING_ALLOWED || queen_side == CASTLING_ALLOWED) {
+        if (m == Own::KING_SLOT) {
+          king_side = CASTLING_LOST;
+          queen_side = CASTLING_LOST;
+        } else if (m == Own::KING_ROOK_SLOT) {
+          if (king_side == CASTLING_ALLOWED) king_side = CASTLING_LOST;
+        } else if (m == Own::QUEEN_ROOK_SLOT) {
+          if (queen_side == CASTLING_ALLOWED) queen_side = CASTLING_LOST;
+        }
+      }
+      break;
+    case CASTLE_KING_SIDE: {
+      constexpr int32_t home = Own::BACK_RANK + 7;
+      constexpr int32_t castled = Own::BACK_RANK + 5;
+      p.board[home] = EMPTY;
+      p.board[castled] = Own::KING_ROOK_SLOT;
+      p.square[Own::KING_ROOK_SLOT] = castled;
+      king_side = CASTLING_DONE;
+      queen_side = CASTLING_LOST;
+      p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
+      toggle_key(p.hash_key, Mover, ROOK, home);
+      toggle_key(p.hash_key, Mover, ROOK, castled);
+      break;
+    }
+    case CASTLE_QUEEN_SIDE: {
+      constexpr int32_t home = Own::BACK_RANK;
+      constexpr int32_t castled = Own::BACK_RANK + 3;
+      p.board[home] = EMPTY;
+      p.board[castled] = Own::QUEEN_ROOK_SLOT;
+      p.square[Own::QUEEN_ROOK_SLOT] = castled;
+      queen_side = CASTLING_DONE;
+      king_side = CASTLING_LOST;
+      p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
+      toggle_key(p.hash_key, Mover, ROOK, home);
+      toggle_key(p.hash_key, Mover, ROOK, castled);
+      break;
+    }
+    case EN_PASSANT: {
+      const int32_t victim_square = to - Own::FORWARD;
+      const int32_t v = p.board[victim_square];
+      made.captured = v;
+      p.board[victim_square] = EMPTY;
+      p.square[v] = -1;
+      p.material += SIGN * p.value[v];
+      if (is_pawn_type(p.type[v])) {
+        p.pawn_count[THEM] -= 1;
+      } else {
+        p.piece_count[THEM] -= 1;
+        p.piece_material[THEM] -= p.value[v];
+      }
+      p.piece_square += SIGN * their_table[p.type[v]][victim_square];
+      toggle_key(p.hash_key, THEM, Them::PAWN, victim_square);
+      toggle_key(p.pawn_key, THEM, Them::PAWN, victim_square);
+      p.pawn_files[Mover] |= 1 << file_of(to);
+      if (!pawn_on_file(p, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
+      if (!pawn_on_file(p, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
+      break;
+    }
+    default: {
+      // A promoted pawn takes the value held by the White slot whose initial
+      // piece it becomes (queen, queen's rook, queen's bishop, queen's
+      // knight); the same slots serve both colours.
+      constexpr int32_t NEW_TYPE[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+      constexpr int32_t VALUE_SLOT[4] = {SLOT_QUEEN, SLOT_QUEEN_ROOK, SLOT_QUEEN_BISHOP, SLOT_QUEEN_KNIGHT};
+      const int32_t index = static_cast<int32_t>((move_kind(move) - PROMOTE_QUEEN) >> 12);
+      const int32_t new_type = NEW_TYPE[index];
+      const int32_t new_value = p.value[VALUE_SLOT[index]];
+      const int32_t old_value = p.value[m];
+      p.type[m] = new_type;
+      p.value[m] = new_value;
+      p.material += SIGN * (new_value - old_value);
+      p.piece_material[Mover] += new_value;
+      p.pawn_count[Mover] -= 1;
+      p.piece_count[Mover] += 1;
+      p.piece_square += SIGN * (own_table[new_type][to] - own_table[Own::PAWN][to]);
+      toggle_key(p.hash_key, Mover, Own::PAWN, to);
+      toggle_key(p.hash_key, Mover, new_type, to);
+      toggle_key(p.pawn_key, Mover, Own::PAWN, to);
+      if (!pawn_on_file(p, Own::PAWN, to)) p.pawn_files[Mover] &= ~(1 << file_of(to));
+      break;
+    }
+  }
+
+  // 5. The castling part of the key follows every change of rights.
+  const int32_t new_white_code = castling_code<WHITE>(p);
+  const int32_t new_black_code = castling_code<BLACK>(p);
+  if (new_white_code != white_code) {
+    toggle_key(p.hash_key, WHITE, CASTLING_KEY_TYPE, white_code);
+    toggle_key(p.hash_key, WHITE, CASTLING_KEY_TYPE, new_white_code);
+  }
+  if (new_black_code != black_code) {
+    toggle_key(p.hash_key, BLACK, CASTLING_KEY_TYPE, black_code);
+    toggle_key(p.hash_key, BLACK, CASTLING_KEY_TYPE, new_black_code);
+  }
+  return made;
+}

@@ -1,0 +1,51 @@
+// Move generation and ordering inside the search. Lists are runs of Move
+// words ended by 0; a scoring pass writes an unsigned 16-bit ordering score
+// into each word's upper half. Each generator and ordering is one template
+// on the colour of the side to move; search_white uses the WHITE
+// instantiations and search_black the BLACK ones.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+// All pseudo-legal moves of side Us, upper halves 0. incoming is the
+// opponent's last move (it decides en passant). Returns the end (the 0).
+template <int32_t Us>
+Move* generate_moves(const Position& p, Move incoming, Move* list);
+
+// The quiescence list of side Us, already scored: captures by every man and
+// queen promotions with or without capture; no en passant, no other
+// promotions. Returns the end (the 0).
+template <int32_t Us>
+Move* generate_captures(const Position& p, Move* list);
+
+// Keeps, scored, the moves worth searching one or two plies from the
+// horizon: queen promotions, captures, en passant, and (when quiet_allowed)
+// the quiet moves that approach or line up on the enemy king. The kept
+// moves are compacted in place. Returns the end (the 0).
+template <int32_t Us>
+Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quiet_allowed, const Position& p);
+
+// Scores every move of the list for a full-width node: hash move, then
+// promotions, captures, the counter-move, the killers of p.ply and the
+// history counters.
+template <int32_t Us>
+void order_moves(Move* list, Move hash_move, Move incoming, const Position& p);
+
+// Swaps the entry with the highest score (compared unsigned; the earliest
+// among equals) among at[0], at[1], ... (up to the 0) into at[0], and
+// returns it.
+inline Move next_best(Move* at) {
+  Move* best = at;
+  uint32_t best_score = *at >> 16;
+  for (Move* m = at + 1; *m != 0; ++m)
+    if ((*m >> 16) > best_score) {
+      best = m;
+      best_score = *m >> 16;
+    }
+  const Move chosen = *best;
+  *best = *at;
+  *at = chosen;
+  return chosen;
+}

@@ -1,0 +1,464 @@
+// The node procedure, written once for the side to move. search_white and
+// search_black are its two instantiations; everything that differs between
+// them comes from SideTraits, so no node tests the side to move.
+#include "search/node_search.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "board/attacks.h"
+#include "board/shared_settings.h"
+#include "board/side_traits.h"
+#include "eval/evaluate.h"
+#include "eval/start_tables.h"
+#include "platform/clock.h"
+#include "platform/debug_trace.h"
+#include "platform/tablebase.h"
+#include "search/copy_make.h"
+#include "search/move_generation.h"
+#include "search/ordering_tables.h"
+#include "search/position_check.h"
+#include "search/pv_lists.h"
+#include "search/repetition.h"
+#include "search/root_state.h"
+#include "search/time_control.h"
+#include "search/transposition.h"
+
+int32_t extension_ply_limit = 0;
+uint32_t node_limit = 0;
+void (*on_node_limit)() = nullptr;
+
+namespace {
+
+// ---- Depths (in depth units) ----------------------------------------------
+constexpr int32_t NULL_MOVE_REDUCTION = 3 * DEPTH_UNIT;
+constexpr int32_t MATE_THREAT_EXTENSION = 192;
+constexpr int32_t IID_MIN_DEPTH = 5 * DEPTH_UNIT;
+constexpr int32_t IID_REDUCTION = 2 * DEPTH_UNIT;
+constexpr int32_t EXTENSION_MIN_DEPTH = 2 * DEPTH_UNIT;
+constexpr int32_t CHECK_EXTENSION = DEPTH_UNIT;
+constexpr int32_t SEVENTH_RANK_EXTENSION = DEPTH_UNIT;
+constexpr int32_t PAWN_FORK_EXTENSION = DEPTH_UNIT;
+constexpr int32_t HOPELESS_REDUCTION = DEPTH_UNIT;
+// By the type of the man recaptured: king, queen, rook, bishop, knight, the
+// two pawns.
+constexpr int32_t RECAPTURE_EXTENSION[7] = {0, 192, 192, 192, 192, 128, 128};
+
+// ---- Plies ----------------------------------------------------------------
+constexpr int32_t NULL_MOVE_MIN_PLIES = 3;
+constexpr int32_t DEEP_NODE_PLIES = 3;           // full ordering from here on; frontier below
+constexpr int32_t REPETITION_CLAIM_PLIES = 3;    // nodes this deep claim their repetition entry
+constexpr int32_t TABLEBASE_ANY_MOVE_PLY = 3;    // up to this ply every node probes
+constexpr int32_t REPETITION_MIN_CLOCK = 4;
+constexpr int32_t FIFTY_MOVE_PLIES = 100;
+constexpr int32_t PAWN_FORK_MAX_PHASE = 3;
+
+// ---- Scores -----------------------------------------------------------------
+// A side this far below alpha, even with a queen more, is searched a ply
+// shallower.
+constexpr int32_t HOPELESS_MARGIN = 4400;
+// Futility margins at the frontier and in quiescence: with pieces on the
+// board, and with pawns alone.
+constexpr int32_t FUTILITY_MARGIN = 1200;
+constexpr int32_t PAWN_ENDING_FUTILITY_MARGIN = 8000;
+// Tablebase results r (wins above 32640, losses at or below -32640) become
+// mate scores at this node's ply: 2r - ply - 32833 and 2r + ply + 32832.
+constexpr int32_t TABLEBASE_WIN_OFFSET = 32833;
+constexpr int32_t TABLEBASE_LOSS_OFFSET = 32832;
+constexpr int32_t TABLEBASE_MAX_MEN = 3;
+
+constexpr uint8_t FREE_REPETITION_PLY = 255;
+
+// Kinds of man in the tablebase counts and where each kind starts in a
+// side's square list.
+constexpr int32_t TB_PAWNS = 0, TB_KNIGHTS = 1, TB_BISHOPS = 2, TB_ROOKS = 3, TB_QUEENS = 4;
+constexpr int32_t TB_KING_AT = 0, TB_QUEENS_AT = 1, TB_ROOKS_AT = 4, TB_BISHOPS_AT = 7, TB_KNIGHTS_AT = 10,
+                  TB_PAWNS_AT = 13;
+
+inline void count_node() {
+  const uint32_t n = node_count.load(std::memory_order_relaxed) + 1;
+  node_count.store(n, std::memory_order_relaxed);
+  if (n == node_limit) [[unlikely]] {
+    if (on_node_limit != nullptr) on_node_limit();
+    search_abort.store(1);
+    throw SearchAborted{};
+  }
+}
+
+// An exact score read from the table: mate scores are moved from the ply
+// at which they were stored to this one.
+inline int32_t adjust_mate_score(int32_t score, int32_t ply, int32_t stored_ply) {
+  if (score < -MATE_BAND) return score + (ply - stored_ply);
+  if (score > MATE_BAND) return score - (ply - stored_ply);
+  return score;
+}
+
+// Fills the tablebase kit's inputs from the men on the board; returns the
+// number of men besides the kings.
+int32_t fill_tablebase_inputs(const Position& p) {
+  int32_t men = 0;
+  for (int32_t side = WHITE; side <= BLACK; ++side) {
+    int32_t* counts = tb_counts + side * TB_COUNTS_PER_SIDE;
+    int32_t* squares = tb_squares[side];
+    for (int32_t i = 0; i < TB_COUNTS_PER_SIDE; ++i) counts[i] = 0;
+    for (int32_t i = 0; i < TB_SQUARES_PER_SIDE; ++i) squares[i] = -1;
+    int32_t next_free[TB_COUNTS_PER_SIDE] = {TB_PAWNS_AT, TB_KNIGHTS_AT, TB_BISHOPS_AT, TB_ROOKS_AT, TB_QUEENS_AT};
+    const int32_t first = side * BLACK_SLOT_OFFSET;
+    for (int32_t slot = first; slot < first + 16; ++slot) {
+      const int32_t s = p.square[slot];
+      if (s < 0) continue;
+      int32_t kind;
+      switch (p.type[slot]) {
+        case KING:
+          squares[TB_KING_AT] = s;
+          continue;
+        case QUEEN:
+          kind = TB_QUEENS;
+          break;
+        case ROOK:
+          kind = TB_ROOKS;
+          break;
+        case BISHOP:
+          kind = TB_BISHOPS;
+          break;
+        case KNIGHT:
+          kind = TB_KNIGHTS;
+          break;
+        default:
+          kind = TB_PAWNS;
+          break;
+      }
+      ++counts[kind];
+      ++men;
+      squares[next_free[kind]++] = s;
+    }
+  }
+  return men;
+}
+
+// When a move improves alpha at ply p, this node's variation becomes its
+// move followed by the child's: the head of chain p and the chain of ply
+// p + 1 exchange their tails.
+inline void splice_pv(int32_t ply) { std::swap(pv_chain[ply]->next, pv_chain[ply + 1]); }
+
+template <int32_t Us>
+int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent);
+
+template <int32_t Us>
+int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p);
+
+template <int32_t Us>
+int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
+                   int32_t alpha, int32_t beta, const Position& parent, Position& p);
+
+template <int32_t Us>
+int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
+  using Own = SideTraits<Us>;
+  using Mover = SideTraits<Us ^ 1>;
+  constexpr int32_t MOVER = Us ^ 1;
+
+  // 1. Abort test.
+  if (search_abort.load(std::memory_order_relaxed) != 0) throw SearchAborted{};
+  count_node();
+
+  // 2. Copy-make.
+  Position p = parent;
+  MadeMove made{EMPTY, false, 0};
+  if (move != 0) {
+    made = copy_make<MOVER>(p, move);
+    if (made.faults & MOVE_FAULT_SHAPE) debug_trace(1);
+    if (made.faults & MOVE_FAULT_VICTIM) debug_trace(2);
+#ifdef TREVASK_POSITION_CHECKS
+    require_position_ok(p, move);
+#endif
+  }
+
+  // 3. Legality of the incoming move.
+  if ((flags & CHECK_LEGAL) && move != 0 && king_left_attacked<Us ^ 1>(p, p.type, move)) return ILLEGAL_MOVE_SCORE;
+
+  // 4. Bookkeeping.
+  const int32_t ply = ++p.ply;
+  pv_chain[ply]->move = move;
+  pv_chain[ply]->next->move = 0;
+  p.last_move = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (move & MOVE_MASK));
+
+  // 5. Check detection.
+  const bool in_check =
+      depth >= DEPTH_UNIT && move != 0 && attacks_square<MOVER>(p, p.type, p.square[Own::KING_SLOT], Mover::FIRST_SLOT + 1);
+
+  // 6. Extensions (at most one) and the hopeless-position reduction.
+  const int32_t passed_depth = depth;
+  if (depth >= EXTENSION_MIN_DEPTH && ply <= extension_ply_limit) {
+    const int32_t to = move_to(move);
+    const int32_t moved_type = p.type[p.board[to]];
+    const int32_t parent_captured = parent.last_move >> 16;
+    if (in_check) {
+      depth += CHECK_EXTENSION;
+    } else if (move != 0 && moved_type == Mover::PAWN && rank_of(to) == Mover::SEVENTH_RANK) {
+      depth += SEVENTH_RANK_EXTENSION;
+    } else if (made.captured != EMPTY && parent_captured != EMPTY && to == move_to(parent.last_move) &&
+               whole_pawns(p.value[made.captured]) == whole_pawns(p.value[parent_captured])) {
+      depth += RECAPTURE_EXTENSION[p.type[made.captured]];
+    } else if (p.phase < PAWN_FORK_MAX_PHASE && move != 0 && moved_type == Mover::PAWN && file_of(to) != 0 &&
+               file_of(to) != 7) {
+      // The pawn attacks the two squares diagonally ahead of it.
+      const int32_t ahead = to + Mover::FORWARD;
+      const int32_t left = p.board[ahead - 1];
+      const int32_t right = p.board[ahead + 1];
+      if (left >= Own::FIRST_SLOT && left < Own::FIRST_SLOT + SLOT_FIRST_PAWN && right >= Own::FIRST_SLOT &&
+          right < Own::FIRST_SLOT + SLOT_FIRST_PAWN)
+        depth += PAWN_FORK_EXTENSION;
+    }
+    if (alpha < MATE_BAND && Own::MATERIAL_SIGN * p.material + HOPELESS_MARGIN < alpha && made.captured == EMPTY &&
+        (flags & REDUCED) == 0) {
+      depth -= HOPELESS_REDUCTION;
+      flags |= REDUCED;
+    }
+  }
+
+  // 7. Quiescence below one ply.
+  if (depth < DEPTH_UNIT) return quiescence<Us>(depth, alpha, beta, p);
+
+  // 8. Repetition and the fifty-move rule.
+  const int32_t depth_plies = depth / DEPTH_UNIT;
+  bool may_claim = false;
+  RepEntry* rep = nullptr;
+  if ((flags & NULL_SUBTREE) == 0) {
+    rep = &search_rep_table[rep_index(p, Us)];
+    p.halfmove_clock = made.irreversible ? 0 : p.halfmove_clock + 1;
+    if (p.halfmove_clock >= REPETITION_MIN_CLOCK) {
+      if (rep->count != 0 && rep->key == p.hash_key[1]) return draw_value(Us) - rep->count;
+      if (p.halfmove_clock == FIFTY_MOVE_PLIES) return draw_value(Us);
+    }
+    may_claim = depth_plies >= REPETITION_CLAIM_PLIES;
+    if (may_claim && rep->ply >= ply) *rep = RepEntry{p.hash_key[1], 1, static_cast<uint8_t>(ply)};
+  }
+
+  const int32_t score = full_width<Us>(move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, p);
+
+  // 16. A node that could claim its repetition entry gives it back.
+  if (may_claim && rep->ply >= ply) *rep = RepEntry{0, 0, FREE_REPETITION_PLY};
+  return score;
+}
+
+// Steps 9 to 15 of a full-width node: table probe, tablebases, null move,
+// move generation, internal iterative deepening, the move loop and what its
+// result leaves in the tables.
+template <int32_t Us>
+int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
+                   int32_t alpha, int32_t beta, const Position& parent, Position& p) {
+  using Own = SideTraits<Us>;
+  constexpr int32_t THEM = Us ^ 1;
+  const int32_t ply = p.ply;
+  int32_t depth_plies = depth / DEPTH_UNIT;
+
+  // 9. Transposition table.
+  bool null_allowed = true;
+  Move hash_move = 0;
+  {
+    const TtEntry& e = tt_table[tt_index(p, Us)];
+    if (tt_type(e) != TT_EMPTY && e.key == p.hash_key[1]) {
+      if (e.check == tt_check(p)) {
+        if (tt_depth(e) >= depth_plies && (e.age == tt_age || e.age == tt_age - 1)) {
+          const int32_t stored = e.score;
+          switch (tt_type(e)) {
+            case TT_EXACT:
+              return adjust_mate_score(stored, ply, tt_ply(e));
+            case TT_LOWER:
+              if (stored >= beta) return stored;
+              break;
+            case TT_UPPER:
+              if (stored <= alpha) return stored;
+              if (stored < beta) null_allowed = false;
+              break;
+            default:
+              break;
+          }
+        }
+        hash_move = e.move;
+      } else {
+        debug_trace(3);
+      }
+    }
+  }
+
+  // Tablebases, for few men: near the root whatever the move, deeper only
+  // right after a capture or a promotion.
+  const int32_t men = p.piece_count[WHITE] + p.piece_count[BLACK] + p.pawn_count[WHITE] + p.pawn_count[BLACK];
+  if (ply < iteration_depth.load(std::memory_order_relaxed) && men <= TABLEBASE_MAX_MEN &&
+      (ply <= TABLEBASE_ANY_MOVE_PLY || (move != 0 && (made.captured != EMPTY || is_promotion(move))))) {
+    if (fill_tablebase_inputs(p) == 0) return draw_value(Us);
+    const int32_t r = tb_probe(Us, -1);
+    if (r != TB_UNKNOWN) {
+      int32_t score;
+      if (r == 0)
+        score = draw_value(Us);
+      else if (r > 0)
+        score = 2 * r - ply - TABLEBASE_WIN_OFFSET;
+      else
+        score = 2 * r + ply + TABLEBASE_LOSS_OFFSET;
+      tt_store(p, Us, TT_EXACT, depth_plies, score, 0);
+      return score;
+    }
+  }
+
+  // 10. Null move.
+  if (null_allowed && depth_plies >= NULL_MOVE_MIN_PLIES && !in_check && p.piece_count[Us] >= 2 && move != 0 &&
+      ply < MAX_SEARCH_PLY && beta < MATE_BAND) {
+    const int32_t v =
+        -node<THEM>(0, (flags & 0xF00) | NULL_SUBTREE, depth - NULL_MOVE_REDUCTION, -beta, -beta + 1, p);
+    if (v >= beta) {
+      tt_store(p, Us, TT_LOWER, depth_plies, v, hash_move);
+      return v;
+    }
+    if ((flags & NULL_SUBTREE) == 0 && v < -MATE_BAND && ply <= extension_ply_limit) {
+      depth += MATE_THREAT_EXTENSION;
+      depth_plies = depth / DEPTH_UNIT;
+    }
+  }
+
+  // 11. Moves.
+  MoveList list;
+  generate_moves<Us>(p, move, list.data());
+  if (ply == MAX_SEARCH_PLY) return evaluate(Us, p);
+
+  // 12. Internal iterative deepening finds a move to try first.
+  if (!in_check && hash_move == 0 && passed_depth >= IID_MIN_DEPTH && (flags & LEFTMOST)) {
+    node<Us>(move, flags | IID_SEARCH, passed_depth - IID_REDUCTION, alpha, beta, parent);
+    hash_move = tt_table[tt_index(p, Us)].move;
+  }
+
+  // 13. Ordering, or at the frontier the selective list.
+  if (depth_plies >= DEEP_NODE_PLIES || in_check) {
+    order_moves<Us>(list.data(), hash_move, move, p);
+  } else {
+    const int32_t margin =
+        p.piece_count[WHITE] != 0 || p.piece_count[BLACK] != 0 ? FUTILITY_MARGIN : PAWN_ENDING_FUTILITY_MARGIN;
+    if (Own::MATERIAL_SIGN * p.material - margin >= beta) return beta;
+    const int32_t stand_pat = evaluate(Us, p);
+    if (stand_pat > alpha) {
+      if (stand_pat >= beta) return stand_pat;
+      alpha = stand_pat;
+    }
+    if (select_frontier_moves<Us>(list.data(), hash_move, move, depth_plies == 2, p) == list.data()) return stand_pat;
+  }
+
+  // 14. The move loop (principal variation search).
+  const int32_t alpha0 = alpha;
+  int32_t legal = 0;
+  Move last_legal = 0;
+  Move best = 0;
+  const int32_t inherited = flags & INHERITED_FLAGS;
+  for (Move* at = list.data(); *at != 0; ++at) {
+    const Move m = next_best(at) & MOVE_MASK;
+    const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
+    int32_t v;
+    if (legal == 0) {
+      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p);
+      if (v == -ILLEGAL_MOVE_SCORE) continue;
+    } else {
+      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p);
+      if (v == -ILLEGAL_MOVE_SCORE) continue;
+      if (v > alpha && v < beta) v = -node<THEM>(m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p);
+    }
+    ++legal;
+    last_legal = m;
+    if (v > alpha) {
+      if (v >= beta) {
+        record_fail_high(Us, m, move, ply, depth_plies);
+        tt_store(p, Us, TT_LOWER, depth_plies, v, m);
+        return v;
+      }
+      splice_pv(ply);
+      alpha = v;
+      best = m;
+    }
+  }
+
+  // 15. What the loop found.
+  if (in_check && legal == 1 && alpha <= alpha0) {
+    // A single reply to check that fails low is searched once more, a ply
+    // deeper.
+    const int32_t v = -node<THEM>(last_legal, inherited, depth, -beta, -alpha, p);
+    if (v >= beta) {
+      tt_store(p, Us, TT_LOWER, depth_plies, v, last_legal);
+      return v;
+    }
+    if (v > alpha) {
+      splice_pv(ply);
+      alpha = v;
+      best = last_legal;
+    }
+  }
+  if (legal == 0) {
+    if (in_check) {
+      tt_store(p, Us, TT_EXACT, depth_plies, ply - MATE_SCORE, 0);
+      return ply - MATE_SCORE;
+    }
+    // Stalemate; a frontier list may lack the quiet moves, so there it
+    // proves nothing.
+    if (depth_plies >= DEEP_NODE_PLIES) {
+      tt_store(p, Us, TT_EXACT, depth_plies, draw_value(Us), 0);
+      return draw_value(Us);
+    }
+  }
+  if (alpha == alpha0) {
+    tt_store(p, Us, TT_UPPER, depth_plies, alpha, 0);
+    return alpha;
+  }
+  tt_store(p, Us, TT_EXACT, depth_plies, alpha, best);
+  record_history(Us, best, depth_plies);
+  return alpha;
+}
+
+// The captures-only search below the horizon. It detects no check, uses no
+// table and tests no repetition; the side to move may always stand pat.
+template <int32_t Us>
+int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p) {
+  using Own = SideTraits<Us>;
+  constexpr int32_t THEM = Us ^ 1;
+  const int32_t margin =
+      p.piece_count[WHITE] != 0 || p.piece_count[BLACK] != 0 ? FUTILITY_MARGIN : PAWN_ENDING_FUTILITY_MARGIN;
+  if (Own::MATERIAL_SIGN * p.material - margin >= beta) return beta;
+  const int32_t stand_pat = evaluate(Us, p);
+  if (stand_pat > alpha) {
+    if (stand_pat >= beta) return stand_pat;
+    alpha = stand_pat;
+  }
+  if (p.ply == MAX_SEARCH_PLY) return stand_pat;
+  MoveList list;
+  if (generate_captures<Us>(p, list.data()) == list.data()) return stand_pat;
+  for (Move* at = list.data(); *at != 0; ++at) {
+    const Move m = next_best(at) & MOVE_MASK;
+    const int32_t v = -node<THEM>(m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p);
+    if (v == -ILLEGAL_MOVE_SCORE) continue;
+    if (v > alpha) {
+      splice_pv(p.ply);
+      if (v >= beta) return v;
+      alpha = v;
+    }
+  }
+  return alpha;
+}
+
+}  // namespace
+
+int32_t search_white(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
+  return node<WHITE>(move, flags, depth, alpha, beta, parent);
+}
+
+int32_t search_black(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
+  return node<BLACK>(move, flags, depth, alpha, beta, parent);
+}
+
+int32_t draw_value(int32_t side) {
+  const int32_t d = draw_score.load(std::memory_order_relaxed);
+  return side == root_side.load(std::memory_order_relaxed) ? d : -d;
+}
+
+void debug_trace(int32_t code) {
+  char line[64];
+  std::snprintf(line, sizeof line, "KN %u code %d\n", tick_ms(), code);
+  write_debug_trace(line);
+}
