@@ -29,7 +29,8 @@ constexpr int32_t TB_UNKNOWN = 0x7FFF;
 constexpr int32_t TB_WIN = 32767;
 constexpr int32_t TB_LOSS = 32766;
 // Distances are capped here so that every win stays above 32640 and every
-// loss at or below -32640; no table of up to five men comes near it.
+// loss at or below -32640. The longest 3-man mates take 10 (KQK), 16 (KRK)
+// and 28 (KPK) moves: only larger tables could reach the cap.
 constexpr int32_t TB_MAX_MOVES = 126;
 
 // Probes the position described by tb_counts and tb_squares with `side` to
