@@ -6,6 +6,10 @@ need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
+# The tablebase kit's probing library, and the 3-man tables (every
+# compression scheme) that the tests probe and the engine may use.
+[ -f /usr/include/gtb-probe.h ] || need+=(libgaviotatb-dev)
+[ -f /usr/share/gaviotatb/gtb4/kqk.gtb.cp4 ] || need+=(gaviotatb)
 if [ "${1:-}" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 fi
