@@ -10,6 +10,7 @@
 #include "board/notation.h"
 #include "board/setup.h"
 #include "board/shared_settings.h"
+#include "platform/tablebase.h"
 #include "search/iterative_deepening.h"
 #include "search/ordering_tables.h"
 #include "search/pv_lists.h"
@@ -76,6 +77,7 @@ constexpr int32_t UNLIMITED_TICKS = 25920000;
 constexpr int32_t TICKS_PER_SECOND = 10;
 constexpr int32_t GUESS_NONE = -32767;
 constexpr int32_t WINDOW = 200;
+constexpr size_t TABLEBASE_CACHE_BYTES = size_t{16} << 20;
 
 void ensure_engine_state() {
   static bool ready = false;
@@ -141,7 +143,7 @@ bool parse_whole_number(std::string_view text, long low, long high, long& value)
 
 int run_search(const DevArguments& arguments) {
   if (arguments.empty()) {
-    std::fprintf(stderr, "usage: trevask-dev search \"<FEN>\" [--depth D] [--time SECONDS]\n");
+    std::fprintf(stderr, "usage: trevask-dev search \"<FEN>\" [--depth D] [--time SECONDS] [--tb DIRECTORIES]\n");
     return 2;
   }
   int32_t depth_limit = DEFAULT_SEARCH_DEPTH;
@@ -156,6 +158,10 @@ int run_search(const DevArguments& arguments) {
       ticks = static_cast<int32_t>(value) * TICKS_PER_SECOND;
       depth_limit = NO_DEPTH_LIMIT;
       ++i;
+    } else if (arguments[i] == "--tb" && i + 1 < arguments.size()) {
+      const std::string paths(arguments[++i]);
+      tb_init_paths(paths.c_str());
+      tb_init_cache(TABLEBASE_CACHE_BYTES);
     } else {
       std::fprintf(stderr, "trevask-dev search: unknown or bad option '%.*s'\n", static_cast<int>(arguments[i].size()),
                    arguments[i].data());
