@@ -241,7 +241,7 @@ Next do_name(const CommandLine& line) {
 // it against its ping.
 Next do_ping(const CommandLine& line) {
   std::string pending_pong = "pong";
-  pending_pong.append(line.upper.substr(4));
+  pending_pong.append(printable_echo(line.upper.substr(4)));
   pending_pong.push_back('\n');
   output_text(pending_pong);
   return Next::READ;
@@ -285,7 +285,7 @@ bool matches(const Command& command, std::string_view line) {
 
 void report_unknown(std::string_view upper) {
   std::string text = "Error (unknown command): ";
-  text.append(upper);
+  text.append(printable_echo(upper));
   text.push_back('\n');
   output_text(text);
 }
@@ -306,7 +306,7 @@ void handle_typed_move(const std::string& upper) {
   }
   stop_search();
   const int32_t code = play_move(move);
-  if (code != 0) report_outcome(code, upper);
+  if (code != 0) report_outcome(code, printable_echo(upper));
 }
 
 }  // namespace
