@@ -122,6 +122,16 @@ TEST(Configuration, NamedFile) {
   std::remove(path);
 }
 
+TEST(Configuration, ShippedExampleReadsAsItsCommentsSay) {
+  StartupSettings s;
+  ASSERT_TRUE(read_configuration_file(TREVASK_SOURCE_DIR "/trevask.cfg.example", s));
+  EXPECT_EQ(s.table_exponent, 22);
+  EXPECT_EQ(s.tb_path, "/usr/share/gaviotatb/gtb4");
+  EXPECT_EQ(s.tb_path_refusal, "");
+  EXPECT_EQ(s.tb_cache_bytes, 16 * 1048576);
+  EXPECT_EQ(s.draw_score, 0);
+}
+
 TEST(TablebaseCache, BoundedToOneToSixtyFourMegabytes) {
   EXPECT_EQ(tablebase_cache_size(0), 1048576);
   EXPECT_EQ(tablebase_cache_size(configured("").tb_cache_bytes), 1048576);
