@@ -1,6 +1,7 @@
 #include "driver/configuration.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
