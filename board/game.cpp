@@ -60,6 +60,13 @@ void create_game() {
   game.max_time = 60;
 }
 
+void destroy_game() {
+  game.history.clear();
+  game.history.shrink_to_fit();
+  game.history_capacity = 0;
+  game.history_last = -1;
+}
+
 void load_search_position() {
   Position& p = game.search_position;
   std::memcpy(p.square, game.square, sizeof p.square);
@@ -111,11 +118,16 @@ void new_game() {
   history_reset();
   game.ep_square = 0;
   if (tt_table != nullptr && game.keep_table == 0) tt_clear();
-  if (game_rep_table != nullptr) game_rep_clear(game_rep_table);
+  clear_game_repetitions();
   game.book_last_ply = -1;
   game.resign_count = 0;
   game.last_score = 0;
   seed_thread_random(tick_ms());
+}
+
+void clear_game_repetitions() {
+  // Before start-up has allocated the tables there is nothing to forget.
+  if (game_rep_table != nullptr) game_rep_clear(game_rep_table);
 }
 
 void refresh_root_moves() {

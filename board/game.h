@@ -69,7 +69,12 @@ constexpr int32_t PLAY_INSUFFICIENT_MATERIAL = 6;
 
 // Builds the history at its start capacity; called once at start-up.
 void create_game();
+// Releases the history; called once at program end.
+void destroy_game();
 void new_game();
+// Forgets the positions the game's repetition table has counted: a new
+// position shares no history with the one before it.
+void clear_game_repetitions();
 void refresh_root_moves();
 void set_start_position(Position& position);
 int32_t play_move(Move move);

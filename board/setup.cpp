@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/apply.h"
 #include "board/game.h"
@@ -233,6 +234,9 @@ int32_t finish_setup(const SetupBoard& loaded, int32_t side) {
   game.ep_square = 0;
   game.last_move = 0;
   game.ponder_move = 0;
+  // Positions of the previous game must not count towards a repetition in
+  // this one.
+  clear_game_repetitions();
 
   load_search_position();
   game.root_moves[0] = 0;
@@ -259,6 +263,13 @@ const char* skip_token(const char* cursor) {
   while (*cursor != '\0' && *cursor != ' ' && *cursor != '\t') ++cursor;
   return cursor;
 }
+
+// Files given by name may be endless (a device) or enormous; the readers
+// stop past a bound far above any real file and refuse the file. Each piece
+// that the line reader returns counts as a line. A position file holds a
+// line per piece and a few colour lines; a game file a few lines per move.
+constexpr int32_t POSITION_FILE_MAX_LINES = 100;
+constexpr int32_t GAME_FILE_MAX_LINES = 5000;
 
 std::FILE* open_for_reading(const char* name) { return std::fopen(name, "r"); }
 
@@ -348,7 +359,12 @@ int32_t load_position_file(const char* name) {
   bool last_colour_line_black = false;  // no colour line: Black to move
   char line[64];
   int32_t result = 0;
+  int32_t lines_read = 0;
   while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (++lines_read > POSITION_FILE_MAX_LINES) {
+      result = -2;
+      break;
+    }
     for (char* c = line; *c != '\0'; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     if (line[0] == 'b') {
       colour = WHITE;
@@ -378,19 +394,28 @@ int32_t load_position_file(const char* name) {
 int32_t load_game_file(const char* name) {
   std::FILE* file = open_for_reading(name);
   if (file == nullptr) return -10;
+  // The whole file is read before the Game changes, so that a file past the
+  // bound leaves the Game as it was.
+  std::vector<std::string> lines;
+  char piece[256];
+  while (std::fgets(piece, sizeof piece, file) != nullptr) {
+    if (static_cast<int32_t>(lines.size()) == GAME_FILE_MAX_LINES) {
+      std::fclose(file);
+      return -10;
+    }
+    strip_line_end(piece);
+    lines.emplace_back(piece);
+  }
+  std::fclose(file);
+
   new_game();
   refresh_root_moves();
-  char line[256];
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    strip_line_end(line);
-    const char* cursor = skip_blanks(line);
+  for (const std::string& line : lines) {
+    const char* cursor = skip_blanks(line.c_str());
     if (std::strncmp(cursor, "[FEN", 4) == 0) {
       const char* fen = cursor + 4;
       if (*fen == ':') ++fen;
-      if (setup_from_fen(fen) != 0) {
-        std::fclose(file);
-        return -10;
-      }
+      if (setup_from_fen(fen) != 0) return -10;
       continue;
     }
     if (!std::isalnum(static_cast<unsigned char>(*cursor))) continue;
@@ -405,14 +430,10 @@ int32_t load_game_file(const char* name) {
       const Move move = parse_move(text, game.side_to_move);
       if (move == 0) break;
       const int32_t code = play_move(move);
-      if (code != 0) {
-        std::fclose(file);
-        return code;
-      }
+      if (code != 0) return code;
       cursor = skip_token(cursor);
     }
   }
-  std::fclose(file);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/game.h"
+#include "driver/game_log.h"
 #include "platform/output.h"
 
 namespace {
@@ -52,4 +53,5 @@ void report_outcome(int32_t code, std::string_view move_text) {
       break;
   }
   if (!line.empty()) output_text(line);
+  if (code != 0) flush_game_log();
 }

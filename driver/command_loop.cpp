@@ -12,6 +12,7 @@
 #include "board/setup.h"
 #include "board/shared_settings.h"
 #include "driver/claims.h"
+#include "driver/game_log.h"
 #include "platform/output.h"
 #include "driver/search_thread.h"
 #include "search/thinking_output.h"
@@ -166,6 +167,7 @@ Next do_easy(const CommandLine&) {
 
 Next do_quit(const CommandLine&) {
   stop_search();
+  close_game_log();
   return Next::QUIT;
 }
 
@@ -177,6 +179,7 @@ Next do_new(const CommandLine&) {
   driver_state.engine_side = 0;
   new_game();
   refresh_root_moves();
+  log_game_header();
   return Next::READ;
 }
 
@@ -241,7 +244,7 @@ Next do_name(const CommandLine& line) {
 // it against its ping.
 Next do_ping(const CommandLine& line) {
   std::string pending_pong = "pong";
-  pending_pong.append(line.upper.substr(4));
+  pending_pong.append(printable_echo(line.upper.substr(4)));
   pending_pong.push_back('\n');
   output_text(pending_pong);
   return Next::READ;
@@ -285,7 +288,7 @@ bool matches(const Command& command, std::string_view line) {
 
 void report_unknown(std::string_view upper) {
   std::string text = "Error (unknown command): ";
-  text.append(upper);
+  text.append(printable_echo(upper));
   text.push_back('\n');
   output_text(text);
 }
@@ -305,8 +308,11 @@ void handle_typed_move(const std::string& upper) {
     return;
   }
   stop_search();
+  // Logged before it is played, so that its number and notation come from
+  // the position before it; a move that turns out illegal is logged too.
+  log_move(game, move, 0);
   const int32_t code = play_move(move);
-  if (code != 0) report_outcome(code, upper);
+  if (code != 0) report_outcome(code, printable_echo(upper));
 }
 
 }  // namespace

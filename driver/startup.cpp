@@ -1,8 +1,23 @@
 #include "driver/startup.h"
 
+#include "board/game.h"
+#include "board/notation.h"
+#include "board/shared_settings.h"
+#include "driver/command_loop.h"
+#include "driver/game_log.h"
+#include "driver/search_thread.h"
 #include "platform/output.h"
+#include "platform/tablebase.h"
+#include "search/pv_lists.h"
+#include "search/thinking_output.h"
+#include "search/transposition.h"
+
+int32_t tb_ready = 0;
 
 namespace {
+constexpr int32_t SMALLEST_TB_CACHE = 1048576;   // 1 MB
+constexpr int32_t LARGEST_TB_CACHE = 67108864;   // 64 MB
+
 constexpr uint8_t BANNER_LOW_BITS = 0x0F;
 constexpr uint8_t BANNER_START_BEFORE_PREVIOUS = 0x5A;
 constexpr uint8_t BANNER_START_PREVIOUS = 0xA5;
@@ -34,4 +49,68 @@ std::string show_banner() {
   const std::string banner = unscramble_banner(STORED_BANNER);
   output_text(banner);
   return banner.substr(0, ENGINE_NAME_LENGTH);
+}
+
+int32_t tablebase_cache_size(int32_t configured_bytes) {
+  if (configured_bytes < SMALLEST_TB_CACHE) return SMALLEST_TB_CACHE;
+  if (configured_bytes > LARGEST_TB_CACHE) return LARGEST_TB_CACHE;
+  return configured_bytes;
+}
+
+void init_tablebases(const StartupSettings& settings) {
+  if (!settings.tb_path_refusal.empty()) {
+    output_text(settings.tb_path_refusal);
+    return;
+  }
+  // An empty or missing directory is no fault: the kit finds no tables and
+  // the engine plays without them.
+  tb_init_paths(settings.tb_path.c_str());
+  tb_init_cache(static_cast<size_t>(tablebase_cache_size(settings.tb_cache_bytes)));
+  tb_ready = 1;
+}
+
+int start_engine(int argc, char** argv) {
+  // The Game with its history, the principal-variation lists and the keys.
+  create_game();
+  if (build_pv_lists() != 0) return 1;
+  tb_ready = 0;
+
+  // The log is named after the program as it was started.
+  open_game_log(argc > 0 ? argv[0] : nullptr);
+
+  refresh_root_moves();
+  use_english_piece_letters();
+
+  StartupSettings settings;
+  read_configuration_file(CONFIGURATION_FILE, settings);
+  draw_score.store(settings.draw_score);
+  const CommandLineOutcome outcome = read_command_line(argc, argv, settings);
+  if (outcome.exit_status >= 0) return outcome.exit_status;
+  if (outcome.analyse) {
+    // Analyse the loaded file once with the thinking lines on, and end; the
+    // move found is not printed, and there is no banner.
+    init_tablebases(settings);
+    post_enabled.exchange(1);
+    think();
+    return 0;
+  }
+
+  driver_state.engine_name = show_banner();
+  init_tablebases(settings);
+  return ENGINE_STARTED;
+}
+
+void end_engine() {
+  close_game_log();
+  // The Game's list of moves and its working position live inside the Game
+  // record and go with it.
+  free_pv_lists();
+  tt_free();
+  if (tb_ready != 0) {
+    tb_release();  // the kit frees its cache with its tables
+    tb_ready = 0;
+  }
+  // The lock guarding the principal variations is a plain object of the
+  // program and needs no release.
+  destroy_game();
 }

@@ -1,8 +1,37 @@
-// Start-up: the banner and the engine name.
+// Start-up and program end: building the Game and the tables, the game log,
+// the configuration and the command line, the banner with the engine name,
+// the endgame tablebases, and releasing it all at the end.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "driver/configuration.h"
+
+// The configuration file, read from the working directory.
+constexpr const char* CONFIGURATION_FILE = "trevask.cfg";
+
+// start_engine's answer when the command loop is to run.
+constexpr int ENGINE_STARTED = -1;
+
+// Everything before the command loop reads its first line, in this order:
+// the Game and its tables, the game log, the first list of moves, the
+// configuration file and the command line (which may analyse a file and
+// end), the banner, the tablebases. Returns ENGINE_STARTED, or the exit
+// status when the program is to end without the command loop.
+int start_engine(int argc, char** argv);
+// Releases what start_engine built; called once, whatever way the program
+// ends.
+void end_engine();
+
+// The tablebase kit has been set up and must be released at the end.
+extern int32_t tb_ready;
+// The cache the kit is given: the configured size bounded to 1 MB .. 64 MB.
+int32_t tablebase_cache_size(int32_t configured_bytes);
+// Sets up the kit with the directories and cache size of the settings and
+// sets tb_ready; when the directory was refused, prints why and leaves the
+// tablebases unused.
+void init_tablebases(const StartupSettings& settings);
 
 // The banner is kept in the program in scrambled form. Each byte is
 // recovered from the stored byte and the two bytes recovered before it:

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "board/apply.h"
+#include "search/repetition.h"
 #include "tests/support/game_helpers.h"
 
 namespace {
@@ -171,6 +173,110 @@ TEST(PositionFile, Failures) {
   std::remove(no_black_king.c_str());
   std::remove(bad_square.c_str());
   std::remove(taken_square.c_str());
+}
+
+// Entries of the game's repetition table in use.
+int32_t counted_positions() {
+  int32_t used = 0;
+  for (int32_t i = 0; i < REP_TABLE_SIZE; ++i) used += game_rep_table[i].count != 0;
+  return used;
+}
+
+// Knights out and back, twice over but for the last move: one more g1f3
+// from the start position would repeat it a third time.
+void play_knight_shuffle() {
+  start_new_game();
+  for (int32_t code : play_moves({"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6"}))
+    ASSERT_EQ(code, PLAY_OK);
+}
+
+TEST(SetupRepetitions, EveryInstalledPositionStartsWithoutHistory) {
+  const std::string start_file = temp_file(
+      "b\nre1\ndd1\nta1\nth1\nfc1\nff1\ncb1\ncg1\npa2\npb2\npc2\npd2\npe2\npf2\npg2\nph2\n"
+      "n\nre8\ndd8\nta8\nth8\nfc8\nff8\ncb8\ncg8\npa7\npb7\npc7\npd7\npe7\npf7\npg7\nph7\n");
+  const std::string start_game = temp_file(std::string("[FEN ") + START_FEN + "]\n");
+  struct Loader {
+    const char* name;
+    std::function<int32_t()> load;
+  };
+  const Loader loaders[] = {
+      {"fen", [] { return setup_from_fen(START_FEN); }},
+      {"position file", [&] { return load_position_file(start_file.c_str()); }},
+      {"game file", [&] { return load_game_file(start_game.c_str()); }},
+      {"edit mode", [] {
+         std::string lines = "#\nKe1\nQd1\nRa1\nRh1\nBc1\nBf1\nNb1\nNg1\nPa2\nPb2\nPc2\nPd2\nPe2\n"
+                             "Pf2\nPg2\nPh2\nc\nKe8\nQd8\nRa8\nRh8\nBc8\nBf8\nNb8\nNg8\nPa7\n"
+                             "Pb7\nPc7\nPd7\nPe7\nPf7\nPg7\nPh7\n.\n";
+         std::FILE* input = fmemopen(lines.data(), lines.size(), "r");
+         const int32_t result = edit_mode(input, WHITE);
+         std::fclose(input);
+         return result;
+       }},
+  };
+  for (const Loader& loader : loaders) {
+    play_knight_shuffle();
+    ASSERT_GT(counted_positions(), 0);
+    ASSERT_EQ(loader.load(), 0) << loader.name;
+    EXPECT_EQ(write_fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -") << loader.name;
+    EXPECT_EQ(counted_positions(), 0) << loader.name;
+    EXPECT_EQ(play_one("g1f3"), PLAY_OK) << loader.name;
+  }
+  std::remove(start_file.c_str());
+  std::remove(start_game.c_str());
+}
+
+TEST(SetupRepetitions, FailedSetUpKeepsTheCountedPositions) {
+  play_knight_shuffle();
+  const int32_t counted = counted_positions();
+  EXPECT_EQ(setup_from_fen("8/8/8 w"), -2);
+  EXPECT_EQ(load_position_file("/nonexistent/trevask.pos"), -1);
+  EXPECT_EQ(counted_positions(), counted);
+  EXPECT_EQ(play_one("f3g1"), PLAY_OK);
+  EXPECT_EQ(play_one("f6g8"), PLAY_OK);
+  EXPECT_EQ(play_one("g1f3"), PLAY_REPETITION);
+}
+
+// A file of the given number of lines, each a line the loader ignores.
+std::string file_of_lines(const std::string& head, int32_t lines, const std::string& line) {
+  std::string text = head;
+  for (int32_t i = 0; i < lines; ++i) text += line;
+  return temp_file(text);
+}
+
+TEST(PositionFile, RefusedPastOneHundredLines) {
+  const std::string kings = "b\nre1\nn\nre8\n";
+  const std::string at_bound = file_of_lines(kings, 96, "; note\n");
+  const std::string past_bound = file_of_lines(kings, 97, "; note\n");
+  // A line longer than a piece counts once per piece of 63 characters.
+  const std::string long_lines = file_of_lines(kings, 40, std::string(130, 'x') + "\n");
+  EXPECT_EQ(load_position_file(at_bound.c_str()), 0);
+  start_new_game();
+  play_one("e2e4");
+  const Snapshot before = snapshot();
+  EXPECT_EQ(load_position_file(past_bound.c_str()), -2);
+  expect_unchanged(before);
+  EXPECT_EQ(load_position_file(long_lines.c_str()), -2);
+  expect_unchanged(before);
+  EXPECT_EQ(load_position_file("/dev/zero"), -2);
+  expect_unchanged(before);
+  for (const std::string& p : {at_bound, past_bound, long_lines}) std::remove(p.c_str());
+}
+
+TEST(GameFile, RefusedPastFiveThousandLines) {
+  const std::string at_bound = file_of_lines("e2e4\n", 4999, "{ a comment }\n");
+  const std::string past_bound = file_of_lines("e2e4\n", 5000, "{ a comment }\n");
+  EXPECT_EQ(load_game_file(at_bound.c_str()), 0);
+  EXPECT_EQ(game.last_ply, 0);
+  start_new_game();
+  play_moves({"d2d4", "d7d5"});
+  const Snapshot before = snapshot();
+  EXPECT_EQ(load_game_file(past_bound.c_str()), -10);
+  expect_unchanged(before);
+  EXPECT_EQ(game.last_ply, 1);
+  EXPECT_EQ(load_game_file("/dev/zero"), -10);
+  expect_unchanged(before);
+  std::remove(at_bound.c_str());
+  std::remove(past_bound.c_str());
 }
 
 TEST(GameFile, MovesNumbersFenAndClaims) {

@@ -61,6 +61,67 @@ TEST(ConsoleSession, UndoRemoveAndNew) {
                                       "pppppppp", "tcfdrfct"}));
 }
 
+// A fresh directory for one test's files; removed with what it holds.
+class TempDirectory {
+ public:
+  TempDirectory() {
+    char path[] = "/tmp/trevask-session-XXXXXX";
+    EXPECT_NE(mkdtemp(path), nullptr);
+    path_ = path;
+  }
+  ~TempDirectory() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name, const std::string& contents) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << contents;
+    return path_ + "/" + name;
+  }
+
+ private:
+  std::string path_;
+};
+
+const char* START_POSITION_FILE =
+    "b\nre1\ndd1\nta1\nth1\nfc1\nff1\ncb1\ncg1\npa2\npb2\npc2\npd2\npe2\npf2\npg2\nph2\n"
+    "n\nre8\ndd8\nta8\nth8\nfc8\nff8\ncb8\ncg8\npa7\npb7\npc7\npd7\npe7\npf7\npg7\nph7\n";
+
+TEST(ConsoleSession, LoadedPositionForgetsThePreviousGamesRepetitions) {
+  const TempDirectory dir;
+  dir.file("start.pos", START_POSITION_FILE);
+  EXPECT_EQ(session("force\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nposition start.pos\ng1f3\nping 1\n",
+                    dir.path()),
+            (std::vector<std::string>{"pong 1"}));
+}
+
+TEST(ConsoleSession, CarriageReturnDoesNotCountTowardsTheLineLimit) {
+  const std::string digits(146, '7');  // "ping " and 146 digits: 151 characters
+  EXPECT_EQ(session("ping " + digits + "\r\nping " + digits + "\n" + "ping " + digits + "8\r\n"),
+            (std::vector<std::string>{"pong " + digits, "pong " + digits,
+                                      "Error (unknown command): PING " + digits}));
+}
+
+TEST(ConsoleSession, LineEndsAtItsFirstNulAndControlBytesAreNotEchoedRaw) {
+  static const char input[] = "ping 1\0junk\nhello\x01\x1b[2J\nping 2\nquit\0junk\nping 3\n";
+  EXPECT_EQ(session(std::string(input, sizeof input - 1)),
+            (std::vector<std::string>{"pong 1", "Error (unknown command): HELLO\\x01\\x1B[2J",
+                                      "pong 2"}));
+}
+
+TEST(ConsoleSession, OversizedFilesAreRefused) {
+  const TempDirectory dir;
+  std::string many_lines = "b\nre1\nn\nre8\n";
+  for (int i = 0; i < 200; ++i) many_lines += "; filler\n";
+  dir.file("big.pos", many_lines);
+  std::string long_game;
+  for (int i = 0; i < 6000; ++i) long_game += "{ filler }\n";
+  dir.file("big.pgn", "e2e4\n" + long_game);
+  EXPECT_EQ(session("force\nd2d4\nposition big.pos\nposition /dev/zero\npartie big.pgn\n"
+                    "partie /dev/zero\nprint\n",
+                    dir.path()),
+            (std::vector<std::string>{"Erreur", "Erreur", "TCFDRFCT", "PPPPPPPP", "........",
+                                      "........", "...p....", "........", "ppp.pppp",
+                                      "tcfdrfct"}));
+}
+
 TEST(ConsoleSession, PositionFileByTheNameAsTyped) {
   char directory[] = "/tmp/trevask-session-XXXXXX";
   ASSERT_NE(mkdtemp(directory), nullptr);

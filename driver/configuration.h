@@ -1,0 +1,44 @@
+// The settings gathered at start-up: the configuration file "trevask.cfg"
+// and the command-line options, which are read after it and override it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The tablebase directory text holds at most this many characters.
+constexpr size_t TB_PATH_LIMIT = 259;
+
+struct StartupSettings {
+  int32_t table_exponent = 0;  // tt_allocate bounds it
+  // One or more directories separated by ';' or ','.
+  std::string tb_path;
+  // Set when the last directory given was refused because it did not fit;
+  // the line that says so, and then no tablebases are used.
+  std::string tb_path_refusal;
+  int32_t tb_cache_bytes = 0;  // bounded to 1 MB .. 64 MB when the kit is set up
+  int32_t draw_score = 0;      // score units
+};
+
+// Reads the configuration text line by line, in pieces of at most 126
+// characters, each piece handled as a line: leading blanks and tabs are
+// skipped, ';' starts a comment, and the keys HASHTABLE, TABLEBASE, NULLEVAL
+// and TB_CACHE_SIZE are compared, ignoring case and only over their own
+// length, in that order. The value is the text after the line's first '='.
+void read_configuration(std::FILE* file, StartupSettings& settings);
+// The same from a named file; returns false, with the settings untouched,
+// when it cannot be opened.
+bool read_configuration_file(const char* path, StartupSettings& settings);
+
+// What start-up does after the command line.
+struct CommandLineOutcome {
+  int32_t exit_status = -1;  // 0 or more: the program ends with this status
+  bool analyse = false;      // a file was loaded: analyse it once and end
+};
+
+// Takes the options from left to right (-d directory, -f game file,
+// -h table exponent, -p position file, -t seconds; anything else is
+// ignored), then allocates the transposition table unless -f already did.
+// "fichier??" for a file that cannot be loaded and "temps??" for a time of 0
+// or less are printed here; -t sets the Game's target and maximum times.
+CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& settings);

@@ -1,0 +1,32 @@
+// The game log: a text file that records every game of the run move by
+// move, with the engine's score and principal variation beside its own
+// moves. It is named after the program ("<first command-line word>.log"),
+// emptied at each start and open for the whole run. When it cannot be
+// created the engine plays without it, silently.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/game.h"
+
+// Opens "<program_path>.log" for writing ("w+": created or emptied). Returns
+// false, leaving the engine without a log, when it cannot be created.
+bool open_game_log(const char* program_path);
+// Flushes and closes the log; every later write is dropped.
+void close_game_log();
+void flush_game_log();
+
+// Writes one move line: the move number and a marker (".  " with White to
+// move, "..." with Black), the move in algebraic notation from the Game's
+// list of moves, and a bracketed comment, which for the engine's own moves
+// (engine_flag 1) holds the score and the principal variation when these
+// changed since they were last logged. Call it before the move is applied.
+void log_move(const Game& game, Move move, int32_t engine_flag);
+// The header line of a new game.
+void log_game_header();
+
+// The score's text in the log, always ending in one blank: " " for no
+// score, "+INF " / "-INF ", "+MAT3 " for a mate in three, else pawns with
+// two decimals and a sign ("+1.00 ").
+std::string score_text(int32_t score);
