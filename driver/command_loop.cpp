@@ -73,7 +73,8 @@ int32_t saturate(int64_t v) {
 
 // ---- Commands -------------------------------------------------------------
 
-enum class Next { READ, QUIT };
+// After an action: read the next line, run GO, or end the program.
+enum class Next { READ, GO, QUIT };
 
 // The input the loop reads; edit mode reads its own lines from it.
 std::FILE* command_input = stdin;
@@ -106,8 +107,11 @@ Next do_move_now(const CommandLine&) {
 
 Next do_undo(const CommandLine&) {
   stop_search();
-  if (undo_move() != 0) output_text("Error (command not legal now): undo\n");
-  return Next::READ;
+  if (undo_move() != 0) {
+    output_text("Error (command not legal now): undo\n");
+    return Next::READ;
+  }
+  return analyze_mode.load() != 0 ? Next::GO : Next::READ;
 }
 
 // Only the second take-back is looked at: after a single half-move, that one
@@ -180,6 +184,17 @@ Next do_new(const CommandLine&) {
   new_game();
   refresh_root_moves();
   log_game_header();
+  return analyze_mode.load() != 0 ? Next::GO : Next::READ;
+}
+
+Next do_analyze(const CommandLine&) {
+  stop_search();
+  analyze_mode.exchange(1);
+  return Next::GO;
+}
+
+Next do_stat01(const CommandLine&) {
+  print_stat01();
   return Next::READ;
 }
 
@@ -262,12 +277,14 @@ constexpr Command COMMANDS[] = {
     {"EXIT", 0, do_exit},
     {"WHITE", 0, do_white},
     {"BLACK", 0, do_black},
+    {".", 0, do_stat01},
     {"POST", 0, do_post},
     {"NOPOST", 0, do_nopost},
     {"HARD", 0, do_hard},
     {"EASY", 0, do_easy},
     {"QUIT", 0, do_quit},
     {"NEW", 0, do_new},
+    {"ANALYZE", 0, do_analyze},
     {"EDIT", 0, do_edit},
     {"POSITION ", 9, do_position},
     {"PRINT", 0, do_print},
@@ -313,6 +330,11 @@ void handle_typed_move(const std::string& upper) {
   log_move(game, move, 0);
   const int32_t code = play_move(move);
   if (code != 0) report_outcome(code, printable_echo(upper));
+  // Illegal moves, mate and stalemate end here; after a draw claim the game
+  // goes on.
+  if (code >= 0 && code != PLAY_MATE && code != PLAY_STALEMATE && code != PLAY_NEEDS_PROMOTION_PIECE &&
+      driver_state.force_mode == 0)
+    start_search();
 }
 
 }  // namespace
@@ -384,6 +406,10 @@ int run_command_loop(std::FILE* input) {
       report_unknown(upper);
       continue;
     }
+    if (upper == "GO") {
+      start_search();
+      continue;
+    }
     const CommandLine line{upper, original};
     const Command* found = nullptr;
     for (const Command& command : COMMANDS)
@@ -395,7 +421,9 @@ int run_command_loop(std::FILE* input) {
       handle_typed_move(upper);
       continue;
     }
-    if (found->action(line) == Next::QUIT) return 0;
+    const Next next = found->action(line);
+    if (next == Next::QUIT) return 0;
+    if (next == Next::GO) start_search();
   }
   stop_search();
   return 0;

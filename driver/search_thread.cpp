@@ -1,23 +1,273 @@
 #include "driver/search_thread.h"
 
+#include <cstdlib>
+
+#include "board/apply.h"
+#include "board/game.h"
+#include "board/notation.h"
+#include "driver/claims.h"
+#include "driver/command_loop.h"
+#include "driver/game_log.h"
 #include "platform/clock.h"
+#include "platform/output.h"
+#include "platform/random.h"
+#include "platform/thread.h"
+#include "search/iterative_deepening.h"
+#include "search/repetition.h"
+#include "search/root_state.h"
 #include "search/time_control.h"
 
 std::atomic<int32_t> search_running{0};
 std::atomic<int32_t> stop_requested{0};
 
 namespace {
+
 constexpr uint32_t STOP_POLL_MS = 10;
+constexpr uint32_t BOOK_MOVE_PAUSE_MS = 300;
+constexpr uint32_t PONDER_PAUSE_MS = 100;
+constexpr int32_t ASPIRATION_WINDOW = 200;
+constexpr int32_t NO_GUESS = -32767;
+constexpr int32_t NO_DEPTH_LIMIT = 999;
+// Thirty days in tenths of a second: analysis and pondering never run out.
+constexpr int32_t UNLIMITED_TICKS = 25920000;
+
+// The score a search returns for a book move.
+constexpr int32_t BOOK_SCORE = 1;
+constexpr int32_t MATE_BAND = 32000;
+// The resign rule: five ever worse mate-against scores in a row, or three
+// scores worse than ten pawns in a row.
+constexpr int32_t HOPELESS_SCORE = -4000;
+constexpr int32_t MATED_RESIGN_COUNT = 5;
+constexpr int32_t HOPELESS_RESIGN_COUNT = 3;
+
+// time_budget: the clock keeps a safety margin of two seconds per control,
+// and with an increment a ten-second reserve.
+constexpr int32_t CLOCK_MARGIN = 20;
+constexpr int32_t MOVES_PER_CONTROL_ESTIMATE = 40;
+constexpr int32_t SHORT_GAME_SECONDS = 420;
+constexpr int32_t INCREMENT_RESERVE = 100;
+
+// A move word's signed score half.
+int32_t score_of(uint32_t word) { return static_cast<int16_t>(word >> 16); }
+
+bool in_list(Move move, const MoveList& list) {
+  for (int32_t i = 0; list[i] != 0; ++i)
+    if ((list[i] & MOVE_MASK) == (move & MOVE_MASK)) return true;
+  return false;
+}
+
+// After a search of depth d: the reply the engine expects and its answer
+// come from the principal variation, which is then shifted so that it
+// begins with the engine's expected next move.
+void after_search_bookkeeping(int32_t d) {
+  game.ponder_time = 0;
+  game.ponder_score = NO_GUESS;
+  game.ponder_depth = d - 1;
+  game.ponder_reply = 0;
+  game.ponder_move = 0;
+  LockGuard guard(pv_lock);
+  if (stored_pv[0] != 0 && stored_pv[1] != 0) {
+    game.ponder_move = stored_pv[1] & MOVE_MASK;
+    if (stored_pv[2] != 0) game.ponder_reply = stored_pv[2] & MOVE_MASK;
+  }
+  for (int32_t shift = 0; shift < 2 && (stored_pv[0] & MOVE_MASK) != 0; ++shift) {
+    for (int32_t i = 0; i < PV_LENGTH - 1 && stored_pv[i] != 0; ++i) stored_pv[i] = stored_pv[i + 1];
+    stored_pv[PV_LENGTH - 1] = 0;
+  }
+}
+
+// The resign rule, applied to the score of the move just played; returns
+// RESIGN_CODE when the engine gives up.
+int32_t apply_resign_rule(int32_t s) {
+  if (s == BOOK_SCORE) {
+    sleep_ms(BOOK_MOVE_PAUSE_MS);
+    return 0;
+  }
+  if (s == NO_SCORE) return 0;
+  int32_t code = 0;
+  if (s < -MATE_BAND) {
+    game.resign_count = s < game.last_score ? game.resign_count + 1 : 0;
+    if (game.resign_count == MATED_RESIGN_COUNT) code = RESIGN_CODE;
+  } else if (s < HOPELESS_SCORE) {
+    game.resign_count += 1;
+    if (game.resign_count == HOPELESS_RESIGN_COUNT) code = RESIGN_CODE;
+  } else {
+    game.resign_count = 0;
+  }
+  game.last_score = s;
+  return code;
+}
+
+// The pause before pondering, cut short by a stop.
+void pause_unless_stopped(uint32_t milliseconds) {
+  for (uint32_t waited = 0; waited < milliseconds && stop_requested.load() == 0; waited += STOP_POLL_MS)
+    sleep_ms(STOP_POLL_MS);
+}
+
+void search_thread(void*) {
+  seed_thread_random(tick_ms());
+  const uint32_t m = think();
+  if (analyze_mode.load() == 0 && m != 0xFFFFFFFFu && (m & MOVE_MASK) != 0) {
+    const Move move = m & MOVE_MASK;
+    log_move(game, move, 1);
+    const std::string text = format_move(move);
+    int32_t code = play_move(move);
+    if (code == 0) code = apply_resign_rule(score_of(m));
+    if (code != RESIGN_CODE) output_text("move " + text + "\n");
+    if (code != 0) report_outcome(code, text);
+
+    if (ponder_enabled.load() != 0) {
+      pause_unless_stopped(PONDER_PAUSE_MS);
+      // A stop raises stop_requested before search_abort. Clearing the abort
+      // first and looking at the request second means that a stop either is
+      // seen here, or raises the abort after it was cleared: it cannot be
+      // lost between the two.
+      search_abort.store(0);
+      if (stop_requested.load() == 0) ponder();
+    }
+  }
+  search_running.store(0);
+}
+
+}  // namespace
+
+void time_budget() {
+  const ClockSettings& clock = driver_state.clock;
+  game.depth_limit = NO_DEPTH_LIMIT;
+  if (analyze_mode.load() != 0) {
+    game.target_time = game.max_time = UNLIMITED_TICKS;
+    return;
+  }
+  if (clock.level_moves > 0) {
+    // A move count: share what is left over the moves left in the control,
+    // but never more than twice the control's average.
+    const int32_t moves_done = game.last_ply / 2;
+    const int32_t moves_left = clock.level_moves - moves_done % clock.level_moves;
+    int32_t t = (clock.own_clock - CLOCK_MARGIN) / moves_left;
+    if (t < 1) t = 1;
+    const int32_t average_twice = clock.level_base * 10 / clock.level_moves * 2;
+    if (average_twice < t) t = average_twice;
+    if (t < 1) t = 1;
+    game.target_time = game.max_time = t;
+    if (moves_left > 1) game.max_time = t + t / 2;
+    return;
+  }
+  if (clock.level_increment == 0 && clock.level_base <= SHORT_GAME_SECONDS) {
+    int32_t t = clock.own_clock / MOVES_PER_CONTROL_ESTIMATE;
+    if (t < 1) t = 1;
+    game.target_time = game.max_time = t;
+    if (t > 1) game.max_time = t + t / 2 + 1;
+    return;
+  }
+  const int32_t increment = clock.level_increment * 10;
+  const int32_t reserve = clock.level_increment > 0 ? INCREMENT_RESERVE : 0;
+  const int32_t available = clock.own_clock - reserve;
+  int32_t share = available / MOVES_PER_CONTROL_ESTIMATE;
+  if (share < 1) share = 1;
+  const int32_t t = increment + share;
+  game.target_time = t;
+  game.max_time = t + t / 2 + 1;
+  if (game.max_time >= available) {
+    game.target_time = game.max_time = available < 1 ? 1 : available;
+  }
+  if (clock.own_clock <= reserve && increment < clock.own_clock) {
+    game.target_time = game.max_time = increment < 1 ? 1 : increment;
+  }
+}
+
+void start_search() {
+  if (search_running.load() != 0 || game.game_over != 0) return;
+  driver_state.engine_side = game.side_to_move;
+  driver_state.force_mode = 0;
+  search_abort.store(0);
+  time_budget();
+  search_running.store(1);
+  if (!start_thread(search_thread, nullptr, SEARCH_STACK_BYTES)) search_running.store(0);
 }
 
 void stop_search() {
-  if (search_running.load(std::memory_order_relaxed) == 0) return;
-  stop_requested.exchange(1);
-  search_abort.exchange(1);
+  if (search_running.load() == 0) return;
+  stop_requested.store(1);
+  search_abort.store(1);
   while (search_running.load() != 0) sleep_ms(STOP_POLL_MS);
   stop_requested.store(0);
 }
 
-// The search itself arrives with the root search; until then there is no
-// move to give.
-uint32_t think() { return 0xFFFFFFFFu; }
+uint32_t think() {
+  if (game.game_over != 0) return 0xFFFFFFFFu;
+  int32_t start_depth = 1;
+  int32_t guess = NO_GUESS;
+  int32_t fresh = 1;
+  int32_t depth = game.depth_limit;
+
+  // The opponent played the move the engine expected.
+  if (game.last_move != 0 && (game.last_move & MOVE_MASK) == game.ponder_move) {
+    game.ponder_move = 0;
+    const Move reply = game.ponder_reply;
+    if (reply != 0) {
+      const int32_t pondered = static_cast<int32_t>(game.ponder_time);
+      if (game.target_time > pondered) {
+        // Go on from the pondering, with its time deducted.
+        game.max_time -= pondered;
+        game.target_time -= pondered;
+        fresh = 0;
+        start_depth = game.ponder_depth < 1 ? 1 : game.ponder_depth;
+        if (std::abs(game.ponder_score) < MATE_BAND) guess = game.ponder_score;
+        move_to_front(reply, game.root_moves);
+      } else if (in_list(reply, game.root_moves)) {
+        // The pondering already took the whole target time: answer at once.
+        after_search_bookkeeping(game.ponder_depth);
+        return reply & MOVE_MASK;
+      }
+    }
+  }
+
+  load_search_position();
+  copy_rep_table();
+  const int32_t score = iterative_deepening(game.side_to_move, game.root_moves, guess, ASPIRATION_WINDOW, start_depth,
+                                            game.target_time, game.max_time, depth, fresh, game.search_position);
+  after_search_bookkeeping(depth);
+  return (game.root_moves[0] & MOVE_MASK) | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
+}
+
+Move ponder() {
+  if (game.game_over != 0) return 0;
+  if (game.ponder_move == 0) return game.ponder_reply;
+  Position local = game.search_position;
+  int32_t fresh = 1;
+  int32_t start_depth = 1;
+  int32_t guess = NO_GUESS;
+  int32_t depth = game.depth_limit;
+  if (!in_list(game.ponder_move, game.root_moves)) return 0;
+
+  // The position after the predicted move, with the engine's replies.
+  const Move predicted = game.ponder_move;
+  const int32_t irreversible = is_irreversible(predicted, local);
+  MoveList replies;
+  const Move result = game.side_to_move == WHITE ? apply_white_move(&replies, predicted, local)
+                                                 : apply_black_move(&replies, predicted, local);
+  if (result & (ILLEGAL | MATE | STALEMATE)) return 0;
+  const int32_t engine = game.side_to_move ^ 1;
+  copy_rep_table();
+  const int32_t count = game_rep_update(search_rep_table, engine, irreversible, local);
+  if (count == 3 || count == 100) return 0;
+
+  if (game.ponder_reply != 0) {
+    fresh = 0;
+    start_depth = game.ponder_depth < 1 ? 1 : game.ponder_depth;
+    if (std::abs(game.ponder_score) < MATE_BAND) guess = game.ponder_score;
+    move_to_front(game.ponder_reply, replies);
+  }
+
+  // The book speaks for the Game's position, not for the one pondered on.
+  consult_book = false;
+  const uint32_t started = tick_ms();
+  iterative_deepening(engine, replies, guess, ASPIRATION_WINDOW, start_depth, UNLIMITED_TICKS, UNLIMITED_TICKS, depth,
+                      fresh, local);
+  consult_book = true;
+  game.ponder_reply = replies[0] & MOVE_MASK;
+  game.ponder_time = (tick_ms() - started) / 100;
+  game.ponder_depth = depth;
+  game.ponder_score = score_of(replies[0]);
+  return game.ponder_reply;
+}

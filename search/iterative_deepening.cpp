@@ -131,7 +131,7 @@ int32_t iterative_deepening(int32_t side, MoveList& root_list, int32_t guess, in
   compute_keys(position);
 
   // 2. The opening book.
-  if (book_probe_hook != nullptr && book_probe_hook(root_list, position) != 0) {
+  if (consult_book && book_probe_hook != nullptr && book_probe_hook(root_list, position) != 0) {
     const Move book_move = root_list[0] & MOVE_MASK;
     current_root_move.store(book_move);
     {

@@ -13,3 +13,4 @@ PvLine display_pv = {};
 Lock pv_lock;
 
 BookProbe book_probe_hook = nullptr;
+bool consult_book = true;

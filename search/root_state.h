@@ -42,3 +42,6 @@ extern Lock pv_lock;
 // without one the search never finds a book move.
 using BookProbe = int32_t (*)(MoveList& root_list, const Position& position);
 extern BookProbe book_probe_hook;
+// Cleared while the search thread ponders: the book answers for the Game's
+// position, not for the one after the predicted move.
+extern bool consult_book;
