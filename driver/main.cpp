@@ -4,6 +4,7 @@
 
 #include "board/game.h"
 #include "board/notation.h"
+#include "driver/book.h"
 #include "driver/command_loop.h"
 #include "driver/startup.h"
 #include "search/pv_lists.h"
@@ -21,6 +22,7 @@ int main() {
   std::signal(SIGINT, SIG_IGN);
 
   create_game();
+  install_book();
   if (build_pv_lists() != 0) return 1;
   use_english_piece_letters();
   if (tt_allocate(DEFAULT_TABLE_EXPONENT) < 0) return 1;
