@@ -23,6 +23,14 @@ int run_eval(const DevArguments& arguments);
 // with the pawn hash table warm and cold.
 int run_bench_eval(const DevArguments& arguments);
 
+// make-book [--plies N] [--min-games K] -o FILE GAMEFILE...: an opening book
+// from games in PGN; problems with single games on standard error, the
+// counts on standard output.
+int run_make_book(const DevArguments& arguments);
+// book "<FEN>" [--book FILE]: the book's record of a position, each move with
+// its games, points and weight.
+int run_book(const DevArguments& arguments);
+
 // Sets the Game up from FEN text and prepares its search position as a
 // search root: keys, root_side and the evaluation's root preparation.
 // Returns setup_from_fen's result; side receives the side to move.

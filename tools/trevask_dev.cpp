@@ -21,6 +21,9 @@ constexpr DevCommand DEV_COMMANDS[] = {
     {"bench-perft", "bench-perft               deep counts and leaf nodes per second", run_bench_perft},
     {"eval", "eval \"<FEN>\"              evaluation terms and score for the side to move", run_eval},
     {"bench-eval", "bench-eval [passes]       evaluations per second, pawn hash warm and cold", run_bench_eval},
+    {"make-book", "make-book [--plies N] [--min-games K] -o FILE GAMEFILE...\n"
+                  "                            an opening book from games in PGN", run_make_book},
+    {"book", "book \"<FEN>\" [--book FILE] the book's moves for a position, with games, points, weights", run_book},
 };
 
 int run_help(const DevArguments&) {
