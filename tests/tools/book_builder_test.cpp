@@ -146,6 +146,36 @@ TEST_F(BookBuilder, RoundTripThroughTheEnginesLookup) {
   EXPECT_EQ(list[0] & MOVE_MASK, mv("e5", "d6", EN_PASSANT));
 }
 
+TEST_F(BookBuilder, TheBookCommandShowsARecordWithTheEnginesWeights) {
+  ASSERT_EQ(make_book("-o " + book_ + " " + FIXTURE).status, 0);
+  struct Case {
+    const char* fen;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0,
+       {"key rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -", "e2e4 e4 games 3 points 3 weight 6",
+        "d2d4 d4 games 1 points 2 weight 11", "c2c4 c4 games 0 points 0 weight 6", "slots 23"}},
+      // The en passant field counts, and the capture is written.
+      {"rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", 0,
+       {"key rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR/ w KQkq d6", "e5d6 exd6 games 1 points 1 weight 6",
+        "slots 6"}},
+      {"r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 5", 0,
+       {"key r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R/ w KQkq -", "O-O O-O games 1 points 2 weight 11",
+        "slots 11"}},
+      // Without White's castling rights it is another position.
+      {"r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w kq - 4 5", 1,
+       {"key r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R/ w kq -", "no record"}},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run_process(TREVASK_DEV_PATH, {"book", c.fen, "--book", book_}, "");
+    EXPECT_EQ(r.status, c.status) << c.fen;
+    EXPECT_EQ(split_lines(r.output), c.lines) << c.fen;
+  }
+  EXPECT_EQ(run_process(TREVASK_DEV_PATH, {"book", "not a position", "--book", book_}, "").status, 2);
+}
+
 TEST_F(BookBuilder, GamesWithMovesThatCannotBePlayedAreCutAndReported) {
   const ProcessResult r = make_book("-o " + book_ + " " + FIXTURE);
   ASSERT_EQ(r.status, 0) << r.output;
