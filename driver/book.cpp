@@ -270,8 +270,8 @@ void learn_from_result(int32_t code, int32_t engine_side) {
   MoveList replies;
   for (int32_t i = 0; i <= last; ++i) {
     const int32_t side = (i & 1) == 0 ? WHITE : BLACK;
-    const Move move = static_cast<uint16_t>(history_entry(i).move);
-    if (side == engine_side) update_book(write_fen(replay, side, ep_square), static_cast<uint16_t>(move), code);
+    const uint16_t move = static_cast<uint16_t>(history_entry(i).move);
+    if (side == engine_side) update_book(write_fen(replay, side, ep_square), move, code);
     const int32_t next_ep_square = ep_target(move, replay);
     const Move result = side == WHITE ? apply_white_move(&replies, move, replay)
                                       : apply_black_move(&replies, move, replay);
