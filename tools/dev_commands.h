@@ -30,6 +30,9 @@ int run_search(const DevArguments& arguments);
 // bench [depth]: fixed positions searched from cleared tables; the node
 // total is the search's signature.
 int run_bench(const DevArguments& arguments);
+// bench-time [searches]: searches with target times of 1 to 20 tenths and
+// how far each ran past its maximum time.
+int run_bench_time(const DevArguments& arguments);
 // make-book [--plies N] [--min-games K] -o FILE GAMEFILE...: an opening book
 // from games in PGN; problems with single games on standard error, the
 // counts on standard output.
