@@ -21,6 +21,7 @@ constexpr DevCommand DEV_COMMANDS[] = {
     {"bench-perft", "bench-perft               deep counts and leaf nodes per second", run_bench_perft},
     {"eval", "eval \"<FEN>\"              evaluation terms and score for the side to move", run_eval},
     {"bench-eval", "bench-eval [passes]       evaluations per second, pawn hash warm and cold", run_bench_eval},
+    {"eval-signature", "eval-signature [count]    signature of the evaluation over count positions", run_eval_signature},
 };
 
 int run_help(const DevArguments&) {
