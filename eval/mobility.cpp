@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "eval/bitboards.h"
 #include "eval/start_tables.h"
 
 namespace {
@@ -27,71 +28,130 @@ struct SideScore {
   int32_t att = 0;
 };
 
+// The walk of one piece. The move lists are walked as sets: along each ray
+// the empty squares up to the first occupied one count as mobility, and that
+// occupied square is an attack or a guard.
+template <int32_t Us>
+struct PieceWalk {
+  static constexpr int32_t enemy_class = Us == WHITE ? BLACK_CLASS : WHITE_CLASS;
+
+  const Position& p;
+  SquareSet occupied;
+  int32_t from;
+  int32_t type;
+  int32_t own_value;
+  int32_t rook_line;  // 0 unless a rook of the initial set on a rook line
+  SideScore& score;
+  int32_t empty_targets = 0;
+
+  // The occupied square that ends a ray: a more valuable enemy piece is
+  // attacked, anything else guarded. step: the absolute step from the piece
+  // to the target.
+  void meet(int32_t target, int32_t step) {
+    const int32_t other = p.board[target];
+    if ((other & SLOT_CLASS_MASK) == enemy_class && p.value[other] > own_value) {
+      score.att += p.value[other] - own_value;
+      ++score.mob;
+    } else {
+      score.att += guard_bonus(type);
+      // Connected rooks also guard along their shared line.
+      if (rook_line != 0 && step == rook_line) score.att += guard_bonus(ROOK);
+    }
+  }
+
+  // King and knight: every target is its own ray.
+  void steps(SquareSet targets, int32_t count) {
+    SquareSet met = targets & occupied;
+    empty_targets = count;
+    for (; met != 0; met &= met - 1) {
+      const int32_t target = lowest_square(met);
+      --empty_targets;
+      meet(target, rook_line != 0 ? std::abs(direction_table[from][target]) : 0);
+    }
+  }
+
+  template <int32_t Ray>
+  void ray() {
+    constexpr int32_t step = RAY_STEPS[Ray] < 0 ? -RAY_STEPS[Ray] : RAY_STEPS[Ray];
+    const SquareSet met = move_sets.ray[from][Ray] & occupied;
+    if (met == 0) {
+      empty_targets += move_sets.ray_length[from][Ray];
+      return;
+    }
+    // Along a growing ray the nearest man is the lowest square.
+    const int32_t target = RAY_STEPS[Ray] > 0 ? lowest_square(met) : highest_square(met);
+    // The squares between: one fewer than the king steps to the target.
+    empty_targets += distance_table[from][target] - 1;
+    meet(target, step);
+  }
+
+  template <int32_t... Rays>
+  void rays() {
+    (ray<Rays>(), ...);
+  }
+};
+
 // One colour's walk, counted positive for that colour.
 template <int32_t Us>
-SideScore walk_side(const Position& p, int32_t rook_line) {
+SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_line) {
+  constexpr int32_t them = Us ^ 1;
   constexpr int32_t first_slot = Us == WHITE ? 0 : BLACK_SLOT_OFFSET;
   constexpr int32_t pawn_type = Us == WHITE ? WHITE_PAWN : BLACK_PAWN;
-  constexpr int32_t enemy_class = Us == WHITE ? BLACK_CLASS : WHITE_CLASS;
   constexpr int32_t queen_rook = first_slot + SLOT_QUEEN_ROOK;
   constexpr int32_t king_rook = first_slot + SLOT_KING_ROOK;
   constexpr int32_t first_immobile = first_slot + SLOT_QUEEN;
   constexpr int32_t last_immobile = first_slot + SLOT_KING_KNIGHT;
+  const SquareSet occupied = occupancy.all();
 
   SideScore score;
+  int32_t pawns = 0;
   for (int32_t slot = first_slot; slot < first_slot + 16; ++slot) {
     const int32_t from = p.square[slot];
     if (from < 0) continue;
     const int32_t t = p.type[slot];
-
     if (t == pawn_type) {
-      const auto& list = pawn_move_table[Us][from];
-      // The pushes come first and count once, blocked or not.
-      int32_t i = 0;
-      if ((list[0].flags & PAWN_PUSH) != 0) {
-        ++score.mob;
-        i += list[0].skip;
-      }
-      for (; list[i].target != -1; ++i) {
-        const int32_t target = list[i].target;
-        // A pawn on its last rank (a hand-made board) has captures off the board.
-        if (target < 0 || target > 63) continue;
-        const int32_t victim = p.board[target];
-        if (victim == EMPTY) continue;
-        if ((victim & SLOT_CLASS_MASK) == enemy_class) {
-          ++score.mob;
-          score.att += p.value[victim] - ATTACKING_PAWN_VALUE;
-        } else {
-          score.att += guard_bonus(pawn_type);
-        }
-      }
+      // The pushes count once, blocked or not; the captures follow below.
+      ++pawns;
       continue;
     }
-
-    const auto& list = piece_move_table[t][from];
-    const bool is_rook_slot = slot == queen_rook || slot == king_rook;
-    bool reached_empty = false;
-    for (int32_t i = 0; list[i].target != -1;) {
-      const int32_t target = list[i].target;
-      const int32_t other = p.board[target];
-      if (other == EMPTY) {
-        ++score.mob;
-        reached_empty = true;
-        ++i;
-        continue;
-      }
-      if ((other & SLOT_CLASS_MASK) == enemy_class && p.value[other] > p.value[slot]) {
-        score.att += p.value[other] - p.value[slot];
-        ++score.mob;
-      } else {
-        score.att += guard_bonus(t);
-        // Connected rooks also guard along their shared line.
-        if (is_rook_slot && rook_line != 0 && std::abs(direction_table[from][target]) == rook_line)
-          score.att += guard_bonus(ROOK);
-      }
-      i += list[i].skip;
+    const bool rook_slot = slot == queen_rook || slot == king_rook;
+    PieceWalk<Us> walk{p, occupied, from, t, p.value[slot], rook_slot ? rook_line : 0, score};
+    switch (t) {
+      case KING:
+        walk.steps(move_sets.king[from], move_sets.king_count[from]);
+        break;
+      case KNIGHT:
+        walk.steps(move_sets.knight[from], move_sets.knight_count[from]);
+        break;
+      case QUEEN:
+        walk.template rays<0, 1, 2, 3, 4, 5, 6, 7>();
+        break;
+      case ROOK:
+        walk.template rays<0, 1, 2, 3>();
+        break;
+      default:  // BISHOP
+        walk.template rays<4, 5, 6, 7>();
+        break;
     }
-    if (slot >= first_immobile && slot <= last_immobile && !reached_empty) score.mob -= IMMOBILE_PENALTY;
+    score.mob += walk.empty_targets;
+    if (slot >= first_immobile && slot <= last_immobile && walk.empty_targets == 0) score.mob -= IMMOBILE_PENALTY;
+  }
+
+  // Pawn captures, towards the a-file and towards the h-file: each pawn's
+  // target lands in its own set, so two pawns on one target count twice.
+  // Targets beyond the last rank fall off the board.
+  const SquareSet own_pawns = occupancy.pawns[Us];
+  const SquareSet towards_a =
+      Us == WHITE ? (own_pawns & ~FILE_A_SQUARES) << 7 : (own_pawns & ~FILE_A_SQUARES) >> 9;
+  const SquareSet towards_h =
+      Us == WHITE ? (own_pawns & ~FILE_H_SQUARES) << 9 : (own_pawns & ~FILE_H_SQUARES) >> 7;
+  score.mob += pawns;
+  for (const SquareSet targets : {towards_a, towards_h}) {
+    for (SquareSet v = targets & occupancy.men[them]; v != 0; v &= v - 1) {
+      score.att += p.value[p.board[lowest_square(v)]] - ATTACKING_PAWN_VALUE;
+      ++score.mob;
+    }
+    for (SquareSet g = targets & occupancy.men[Us]; g != 0; g &= g - 1) score.att += guard_bonus(pawn_type);
   }
   return score;
 }
@@ -99,8 +159,9 @@ SideScore walk_side(const Position& p, int32_t rook_line) {
 }  // namespace
 
 int32_t evaluate_mobility(const Position& p, int32_t white_rook_line, int32_t black_rook_line) {
-  const SideScore white = walk_side<WHITE>(p, white_rook_line);
-  const SideScore black = walk_side<BLACK>(p, black_rook_line);
+  const Occupancy occupancy = occupancy_of(p);
+  const SideScore white = walk_side<WHITE>(p, occupancy, white_rook_line);
+  const SideScore black = walk_side<BLACK>(p, occupancy, black_rook_line);
   const int32_t att = white.att - black.att;
   const int32_t mob = white.mob - black.mob;
   return att / ATTACK_DIVISOR + MOBILITY_WEIGHT * mob;
