@@ -39,7 +39,7 @@
 namespace {
 
 using namespace squares;
-using patterns::score_patterns;
+using patterns::score_table;
 
 // ---------------------------------------------------------------------------
 // Colour helpers for the terms written once for both colours.
@@ -493,16 +493,16 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
   int32_t B = 0;
   const int32_t phase = compute_phase(p);
 
-  if (phase == PHASE_OPENING) P += score_patterns(p, patterns::DEVELOPMENT_BLOCKERS);
+  if (phase == PHASE_OPENING) P += score_table<patterns::DEVELOPMENT_BLOCKERS>(p);
   if (phase <= PHASE_MIDDLEGAME) S += early_queen<WHITE>(p) - early_queen<BLACK>(p);
   if (phase <= PHASE_LATE_MIDDLEGAME) {
     P += castling<WHITE>(p) - castling<BLACK>(p);
-    P += score_patterns(p, patterns::MIDDLEGAME_PATTERNS);
+    P += score_table<patterns::MIDDLEGAME_PATTERNS>(p);
     P += fianchetto<WHITE>(p) - fianchetto<BLACK>(p);
-    P += score_patterns(p, patterns::KNIGHT_OUTPOSTS);
+    P += score_table<patterns::KNIGHT_OUTPOSTS>(p);
     S += king_off_back_rank<WHITE>(p) - king_off_back_rank<BLACK>(p);
   }
-  if (phase <= PHASE_ENDGAME) P += score_patterns(p, patterns::TRAPPED_AND_MISPLACED);
+  if (phase <= PHASE_ENDGAME) P += score_table<patterns::TRAPPED_AND_MISPLACED>(p);
 
   int32_t white_rook_line = 0;
   int32_t black_rook_line = 0;
@@ -515,7 +515,7 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
   }
   if (phase >= PHASE_LATE_MIDDLEGAME && phase <= PHASE_ENDGAME) {
     P += heavy_pieces_advanced<WHITE>(p) - heavy_pieces_advanced<BLACK>(p);
-    P += score_patterns(p, patterns::TRAPPED_ROOKS);
+    P += score_table<patterns::TRAPPED_ROOKS>(p);
   }
 
   if (king_safety_applies(p)) P += king_safety(p);
