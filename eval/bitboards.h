@@ -31,29 +31,46 @@ constexpr int32_t lowest_square(SquareSet s) { return std::countr_zero(s); }
 constexpr int32_t highest_square(SquareSet s) { return 63 - std::countl_zero(s); }
 
 // The men of the Position as sets: all of each colour, and the pawns (slots
-// whose type is still a pawn) of each colour.
+// whose type is still a pawn) of each colour; besides, the slots of each
+// colour on the board that are not pawns (bit n for slot first + n) and the
+// number of pawns.
 struct Occupancy {
   SquareSet men[2] = {0, 0};
   SquareSet pawns[2] = {0, 0};
+  uint32_t pieces[2] = {0, 0};
+  int32_t pawn_count[2] = {0, 0};
   SquareSet all() const { return men[WHITE] | men[BLACK]; }
 };
 
+template <int32_t Colour>
+inline void add_colour(Occupancy& o, const Position& p) {
+  constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
+  constexpr int32_t pawn_type = Colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
+  SquareSet men = 0;
+  SquareSet pawns = 0;
+  uint32_t pieces = 0;
+  int32_t pawn_count = 0;
+  for (int32_t i = 0; i < 16; ++i) {
+    const int32_t sq = p.square[first + i];
+    if (sq < 0) continue;
+    const SquareSet bit = square_bit(sq);
+    men |= bit;
+    if (p.type[first + i] == pawn_type) {
+      pawns |= bit;
+      ++pawn_count;
+    } else {
+      pieces |= 1u << i;
+    }
+  }
+  o.men[Colour] = men;
+  o.pawns[Colour] = pawns;
+  o.pieces[Colour] = pieces;
+  o.pawn_count[Colour] = pawn_count;
+}
+
 inline Occupancy occupancy_of(const Position& p) {
   Occupancy o;
-  for (int32_t colour = WHITE; colour <= BLACK; ++colour) {
-    const int32_t first = colour * BLACK_SLOT_OFFSET;
-    const int32_t pawn_type = colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
-    SquareSet men = 0;
-    SquareSet pawns = 0;
-    for (int32_t slot = first; slot < first + 16; ++slot) {
-      const int32_t sq = p.square[slot];
-      // Off the board (-1): no bit.
-      const SquareSet bit = static_cast<SquareSet>(sq >= 0) << (sq & 63);
-      men |= bit;
-      if (p.type[slot] == pawn_type) pawns |= bit;
-    }
-    o.men[colour] = men;
-    o.pawns[colour] = pawns;
-  }
+  add_colour<WHITE>(o, p);
+  add_colour<BLACK>(o, p);
   return o;
 }

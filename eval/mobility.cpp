@@ -28,19 +28,19 @@ struct SideScore {
   int32_t att = 0;
 };
 
-// The walk of one piece. The move lists are walked as sets: along each ray
-// the empty squares up to the first occupied one count as mobility, and that
-// occupied square is an attack or a guard.
-template <int32_t Us>
+// The walk of one piece of type Type. The move lists are walked as sets:
+// along each ray the empty squares up to the first occupied one count as
+// mobility, and that occupied square is an attack or a guard. OnRookLine:
+// a rook of the initial set whose partner it sees along rook_line.
+template <int32_t Us, int32_t Type, bool OnRookLine>
 struct PieceWalk {
   static constexpr int32_t enemy_class = Us == WHITE ? BLACK_CLASS : WHITE_CLASS;
 
   const Position& p;
   SquareSet occupied;
   int32_t from;
-  int32_t type;
   int32_t own_value;
-  int32_t rook_line;  // 0 unless a rook of the initial set on a rook line
+  int32_t rook_line;
   SideScore& score;
   int32_t empty_targets = 0;
 
@@ -53,20 +53,19 @@ struct PieceWalk {
       score.att += p.value[other] - own_value;
       ++score.mob;
     } else {
-      score.att += guard_bonus(type);
+      score.att += guard_bonus(Type);
       // Connected rooks also guard along their shared line.
-      if (rook_line != 0 && step == rook_line) score.att += guard_bonus(ROOK);
+      if (OnRookLine && step == rook_line) score.att += guard_bonus(ROOK);
     }
   }
 
   // King and knight: every target is its own ray.
   void steps(SquareSet targets, int32_t count) {
-    SquareSet met = targets & occupied;
     empty_targets = count;
-    for (; met != 0; met &= met - 1) {
+    for (SquareSet met = targets & occupied; met != 0; met &= met - 1) {
       const int32_t target = lowest_square(met);
       --empty_targets;
-      meet(target, rook_line != 0 ? std::abs(direction_table[from][target]) : 0);
+      meet(target, OnRookLine ? std::abs(direction_table[from][target]) : 0);
     }
   }
 
@@ -80,8 +79,9 @@ struct PieceWalk {
     }
     // Along a growing ray the nearest man is the lowest square.
     const int32_t target = RAY_STEPS[Ray] > 0 ? lowest_square(met) : highest_square(met);
-    // The squares between: one fewer than the king steps to the target.
-    empty_targets += distance_table[from][target] - 1;
+    // The squares between: those of the ray that lie before the target's own
+    // ray onward.
+    empty_targets += move_sets.ray_length[from][Ray] - move_sets.ray_length[target][Ray] - 1;
     meet(target, step);
   }
 
@@ -89,7 +89,29 @@ struct PieceWalk {
   void rays() {
     (ray<Rays>(), ...);
   }
+
+  // Returns the number of empty squares reached.
+  int32_t walk() {
+    if constexpr (Type == KING)
+      steps(move_sets.king[from], move_sets.king_count[from]);
+    else if constexpr (Type == KNIGHT)
+      steps(move_sets.knight[from], move_sets.knight_count[from]);
+    else if constexpr (Type == QUEEN)
+      rays<0, 1, 2, 3, 4, 5, 6, 7>();
+    else if constexpr (Type == ROOK)
+      rays<0, 1, 2, 3>();
+    else
+      rays<4, 5, 6, 7>();
+    return empty_targets;
+  }
 };
+
+template <int32_t Us, int32_t Type>
+int32_t walk_piece(const Position& p, SquareSet occupied, int32_t from, int32_t own_value, int32_t rook_line,
+                   SideScore& score) {
+  if (rook_line != 0) return PieceWalk<Us, Type, true>{p, occupied, from, own_value, rook_line, score}.walk();
+  return PieceWalk<Us, Type, false>{p, occupied, from, own_value, 0, score}.walk();
+}
 
 // One colour's walk, counted positive for that colour.
 template <int32_t Us>
@@ -104,38 +126,36 @@ SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_
   const SquareSet occupied = occupancy.all();
 
   SideScore score;
-  int32_t pawns = 0;
-  for (int32_t slot = first_slot; slot < first_slot + 16; ++slot) {
+  // The men that are not pawns, slot by slot.
+  for (uint32_t men = occupancy.pieces[Us]; men != 0; men &= men - 1) {
+    const int32_t slot = first_slot + std::countr_zero(men);
     const int32_t from = p.square[slot];
-    if (from < 0) continue;
-    const int32_t t = p.type[slot];
-    if (t == pawn_type) {
-      // The pushes count once, blocked or not; the captures follow below.
-      ++pawns;
-      continue;
-    }
-    const bool rook_slot = slot == queen_rook || slot == king_rook;
-    PieceWalk<Us> walk{p, occupied, from, t, p.value[slot], rook_slot ? rook_line : 0, score};
-    switch (t) {
+    const int32_t v = p.value[slot];
+    const int32_t line = slot == queen_rook || slot == king_rook ? rook_line : 0;
+    int32_t empty_targets;
+    switch (p.type[slot]) {
       case KING:
-        walk.steps(move_sets.king[from], move_sets.king_count[from]);
-        break;
-      case KNIGHT:
-        walk.steps(move_sets.knight[from], move_sets.knight_count[from]);
+        empty_targets = walk_piece<Us, KING>(p, occupied, from, v, line, score);
         break;
       case QUEEN:
-        walk.template rays<0, 1, 2, 3, 4, 5, 6, 7>();
+        empty_targets = walk_piece<Us, QUEEN>(p, occupied, from, v, line, score);
         break;
       case ROOK:
-        walk.template rays<0, 1, 2, 3>();
+        empty_targets = walk_piece<Us, ROOK>(p, occupied, from, v, line, score);
         break;
-      default:  // BISHOP
-        walk.template rays<4, 5, 6, 7>();
+      case BISHOP:
+        empty_targets = walk_piece<Us, BISHOP>(p, occupied, from, v, line, score);
+        break;
+      default:  // KNIGHT
+        empty_targets = walk_piece<Us, KNIGHT>(p, occupied, from, v, line, score);
         break;
     }
-    score.mob += walk.empty_targets;
-    if (slot >= first_immobile && slot <= last_immobile && walk.empty_targets == 0) score.mob -= IMMOBILE_PENALTY;
+    score.mob += empty_targets;
+    if (slot >= first_immobile && slot <= last_immobile && empty_targets == 0) score.mob -= IMMOBILE_PENALTY;
   }
+
+  // Every pawn's pushes count once, blocked or not.
+  score.mob += occupancy.pawn_count[Us];
 
   // Pawn captures, towards the a-file and towards the h-file: each pawn's
   // target lands in its own set, so two pawns on one target count twice.
@@ -145,7 +165,6 @@ SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_
       Us == WHITE ? (own_pawns & ~FILE_A_SQUARES) << 7 : (own_pawns & ~FILE_A_SQUARES) >> 9;
   const SquareSet towards_h =
       Us == WHITE ? (own_pawns & ~FILE_H_SQUARES) << 9 : (own_pawns & ~FILE_H_SQUARES) >> 7;
-  score.mob += pawns;
   for (const SquareSet targets : {towards_a, towards_h}) {
     for (SquareSet v = targets & occupancy.men[them]; v != 0; v &= v - 1) {
       score.att += p.value[p.board[lowest_square(v)]] - ATTACKING_PAWN_VALUE;
