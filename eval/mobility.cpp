@@ -178,7 +178,10 @@ SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_
 }  // namespace
 
 int32_t evaluate_mobility(const Position& p, int32_t white_rook_line, int32_t black_rook_line) {
-  const Occupancy occupancy = occupancy_of(p);
+  return mobility_of(p, occupancy_of(p), white_rook_line, black_rook_line);
+}
+
+int32_t mobility_of(const Position& p, const Occupancy& occupancy, int32_t white_rook_line, int32_t black_rook_line) {
   const SideScore white = walk_side<WHITE>(p, occupancy, white_rook_line);
   const SideScore black = walk_side<BLACK>(p, occupancy, black_rook_line);
   const int32_t att = white.att - black.att;

@@ -83,24 +83,27 @@ FileSummaries summarise_files(const Position& p) {
   return s;
 }
 
-bool has_file(uint32_t files, int32_t f) { return f >= 0 && f < 8 && ((files >> f) & 1u) != 0; }
-
 // Files whose rearmost pawn lags behind the rearmost pawns of every
 // neighbouring file that has pawns of the same colour (and there is one).
+// A neighbour without pawns reads -1 here, so that it never stops a file
+// from lagging.
 int32_t backward_files(const std::array<int32_t, 8>& back, uint32_t files) {
+  std::array<int32_t, 10> rear{};  // rear[f + 1]: back[f], or -1 without pawns
+  rear[0] = -1;
+  rear[9] = -1;
+  for (int32_t f = 0; f < 8; ++f) rear[f + 1] = ((files >> f) & 1u) != 0 ? back[f] : -1;
+  const uint32_t with_neighbour = files & ((files << 1) | (files >> 1));
   int32_t count = 0;
-  for (int32_t f = 0; f < 8; ++f) {
-    if (!has_file(files, f)) continue;
-    bool has_neighbour = false;
-    bool lags_all = true;
-    for (int32_t n : {f - 1, f + 1}) {
-      if (!has_file(files, n)) continue;
-      has_neighbour = true;
-      if (back[f] <= back[n]) lags_all = false;
-    }
-    if (has_neighbour && lags_all) ++count;
-  }
+  for (int32_t f = 0; f < 8; ++f)
+    count += ((with_neighbour >> f) & 1u) != 0 && rear[f + 1] > rear[f] && rear[f + 1] > rear[f + 2] ? 1 : 0;
   return count;
+}
+
+// The number of files in an 8-bit file mask.
+constexpr int32_t file_count(uint32_t files) {
+  files = files - ((files >> 1) & 0x55u);
+  files = (files & 0x33u) + ((files >> 2) & 0x33u);
+  return static_cast<int32_t>((files + (files >> 4)) & 0x0Fu);
 }
 
 // The outcome of scanning one colour's passed pawns: their score (positive
@@ -240,8 +243,8 @@ int32_t evaluate_pawns(const Position& p, int32_t side) {
   }
 
   const FileSummaries s = summarise_files(p);
-  const int32_t doubled_white = s.white_pawns - std::popcount(s.white_files);
-  const int32_t doubled_black = s.black_pawns - std::popcount(s.black_files);
+  const int32_t doubled_white = s.white_pawns - file_count(s.white_files);
+  const int32_t doubled_black = s.black_pawns - file_count(s.black_files);
   const int32_t backward_white = backward_files(s.white_back, s.white_files);
   const int32_t backward_black = backward_files(s.black_back, s.black_files);
   int32_t R = ((doubled_black - doubled_white) * DOUBLED_WEIGHT + backward_black - backward_white) * STRUCTURE_UNIT +
