@@ -255,10 +255,55 @@ inline int32_t table_points(const Position& p, std::index_sequence<Row...>) {
   return (row_points<Table, Row>(p, std::make_index_sequence<clauses>{}) + ...);
 }
 
+// A quick test that no row of a table can hold. It applies to a table whose
+// every row starts with a clause of plain slot tests (no piece types, no
+// negation, not merely "occupied"): such a row holds only while one of those
+// slots stands on one of those squares. When no slot named by any first
+// clause stands on any square named by any first clause, no row holds.
+struct FirstClauses {
+  bool usable = true;
+  uint32_t slots = 0;
+  uint64_t squares = 0;
+};
+
+template <const auto& Table>
+constexpr FirstClauses first_clauses() {
+  FirstClauses f;
+  for (const Pattern& row : Table) {
+    const Clause& c = row.clauses[0];
+    if (c.negated || used_tests(c) == 0) f.usable = false;
+    for (size_t t = 0; t < used_tests(c); ++t) {
+      if (c.tests[t].typed_slots != 0 || c.tests[t].slots == ANY_SLOT) f.usable = false;
+      f.slots |= c.tests[t].slots;
+      f.squares |= uint64_t{1} << c.tests[t].square;
+    }
+  }
+  return f;
+}
+
+template <uint32_t Slots, int32_t... Slot>
+inline uint64_t squares_of_slots(const Position& p, std::integer_sequence<int32_t, Slot...>) {
+  uint64_t squares = 0;
+  // An empty slot's square -1 sets no bit.
+  ((squares |= ((Slots >> Slot) & 1u) != 0 && p.square[Slot] >= 0 ? uint64_t{1} << p.square[Slot] : 0), ...);
+  return squares;
+}
+
+template <const auto& Table>
+inline bool no_row_can_hold(const Position& p) {
+  constexpr FirstClauses f = first_clauses<Table>();
+  if constexpr (!f.usable) {
+    return false;
+  } else {
+    return (squares_of_slots<f.slots>(p, std::make_integer_sequence<int32_t, 32>{}) & f.squares) == 0;
+  }
+}
+
 }  // namespace compiled
 
 template <const auto& Table>
 int32_t score_table(const Position& p) {
+  if (compiled::no_row_can_hold<Table>(p)) return 0;
   return compiled::table_points<Table>(p, std::make_index_sequence<std::size(Table)>{});
 }
 
