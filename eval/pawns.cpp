@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "eval/bitboards.h"
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
 #include "eval/start_tables.h"
@@ -46,64 +47,86 @@ constexpr int32_t WINNING_KING_STANCE = 335;
 // The kings face each other on one file with one rank between them.
 constexpr int32_t OPPOSITION_GAP = 2;
 
-struct FileSummaries {
-  // All 0 on a file without a pawn of that colour.
-  std::array<int32_t, 8> white_front{};  // rank of White's most advanced pawn
-  std::array<int32_t, 8> white_back{};   // 7 - rank of White's rearmost pawn
-  std::array<int32_t, 8> black_front{};  // 7 - rank of Black's most advanced pawn
-  std::array<int32_t, 8> black_back{};   // rank of Black's rearmost pawn
+// The pawns as sets of squares: the slots 8-15 (White) and 24-31 (Black)
+// on the board whose type is still a pawn of their colour.
+struct PawnSets {
+  SquareSet white = 0;
+  SquareSet black = 0;
   int32_t white_pawns = 0;
   int32_t black_pawns = 0;
-  uint32_t white_files = 0;
-  uint32_t black_files = 0;
 };
 
-FileSummaries summarise_files(const Position& p) {
-  FileSummaries s;
+PawnSets pawn_sets(const Position& p) {
+  PawnSets s;
   for (int32_t i = 0; i < 8; ++i) {
-    const int32_t w = SLOT_FIRST_PAWN + i;
-    if (p.square[w] >= 0 && p.type[w] == WHITE_PAWN) {
-      const int32_t f = file_of(p.square[w]);
-      const int32_t r = rank_of(p.square[w]);
+    const int32_t w = p.square[SLOT_FIRST_PAWN + i];
+    if (w >= 0 && p.type[SLOT_FIRST_PAWN + i] == WHITE_PAWN) {
+      s.white |= square_bit(w);
       ++s.white_pawns;
-      s.white_files |= 1u << f;
-      s.white_front[f] = std::max(s.white_front[f], r);
-      s.white_back[f] = std::max(s.white_back[f], 7 - r);
     }
-    const int32_t b = SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i;
-    if (p.square[b] >= 0 && p.type[b] == BLACK_PAWN) {
-      const int32_t f = file_of(p.square[b]);
-      const int32_t r = rank_of(p.square[b]);
+    const int32_t b = p.square[SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i];
+    if (b >= 0 && p.type[SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i] == BLACK_PAWN) {
+      s.black |= square_bit(b);
       ++s.black_pawns;
-      s.black_files |= 1u << f;
-      s.black_back[f] = std::max(s.black_back[f], r);
-      s.black_front[f] = std::max(s.black_front[f], 7 - r);
     }
   }
   return s;
 }
 
-// Files whose rearmost pawn lags behind the rearmost pawns of every
-// neighbouring file that has pawns of the same colour (and there is one).
-// A neighbour without pawns reads -1 here, so that it never stops a file
-// from lagging.
-int32_t backward_files(const std::array<int32_t, 8>& back, uint32_t files) {
-  std::array<int32_t, 10> rear{};  // rear[f + 1]: back[f], or -1 without pawns
-  rear[0] = -1;
-  rear[9] = -1;
-  for (int32_t f = 0; f < 8; ++f) rear[f + 1] = ((files >> f) & 1u) != 0 ? back[f] : -1;
-  const uint32_t with_neighbour = files & ((files << 1) | (files >> 1));
-  int32_t count = 0;
-  for (int32_t f = 0; f < 8; ++f)
-    count += ((with_neighbour >> f) & 1u) != 0 && rear[f + 1] > rear[f] && rear[f + 1] > rear[f + 2] ? 1 : 0;
-  return count;
+// The per-file view of the pawns, said with sets. On each file, a colour's
+// most advanced pawn decides about passers and its rearmost pawn about
+// backward pawns. Squares "above" are towards the eighth rank.
+constexpr SquareSet RANK_1_SQUARES = 0x00000000000000FFull;
+constexpr SquareSet RANK_8_SQUARES = 0xFF00000000000000ull;
+// The squares of the set and all above (below) them on their files.
+constexpr SquareSet fill_up(SquareSet s) {
+  s |= s << 8;
+  s |= s << 16;
+  return s | s << 32;
+}
+constexpr SquareSet fill_down(SquareSet s) {
+  s |= s >> 8;
+  s |= s >> 16;
+  return s | s >> 32;
+}
+// The files of the set, bit f for file f, and the whole files of a mask.
+constexpr uint32_t files_of(SquareSet s) {
+  s |= s >> 32;
+  s |= s >> 16;
+  return static_cast<uint32_t>((s | s >> 8) & 0xFFu);
+}
+constexpr SquareSet file_squares(uint32_t files) { return static_cast<SquareSet>(files) * 0x0101010101010101ull; }
+// The squares beside those of the set, on the neighbouring files.
+constexpr SquareSet beside(SquareSet s) { return ((s & ~FILE_H_SQUARES) << 1) | ((s & ~FILE_A_SQUARES) >> 1); }
+// The files of a mask that have a neighbouring file in the mask.
+constexpr uint32_t with_neighbour(uint32_t files) { return files & ((files << 1) | (files >> 1)); }
+
+// Backward pawns: a file whose rearmost pawn stands lower (for Black:
+// higher) than the rearmost pawn of every neighbouring file that has pawns,
+// when there is such a file. The rearmost pawn of a file lags exactly when
+// no pawn of the colour on a neighbouring file stands at its rank or behind.
+int32_t white_backward_files(SquareSet white) {
+  const SquareSet rearmost = white & ~(fill_up(white) << 8);
+  const SquareSet level_or_behind = beside(fill_up(white));
+  return count_squares(rearmost & ~level_or_behind & file_squares(with_neighbour(files_of(white))));
+}
+int32_t black_backward_files(SquareSet black) {
+  const SquareSet rearmost = black & ~(fill_down(black) >> 8);
+  const SquareSet level_or_behind = beside(fill_down(black));
+  return count_squares(rearmost & ~level_or_behind & file_squares(with_neighbour(files_of(black))));
 }
 
-// The number of files in an 8-bit file mask.
-constexpr int32_t file_count(uint32_t files) {
-  files = files - ((files >> 1) & 0x55u);
-  files = (files & 0x33u) + ((files >> 2) & 0x33u);
-  return static_cast<int32_t>((files + (files >> 4)) & 0x0Fu);
+// Passed pawns: the most advanced pawn of a file (off its first rank) with
+// no enemy pawn ahead of it on its own file or on a neighbouring one.
+SquareSet white_passed_pawns(SquareSet white, SquareSet black) {
+  const SquareSet leading = white & ~(fill_down(white) >> 8) & ~RANK_1_SQUARES;
+  const SquareSet below_black = fill_down(black) >> 8;
+  return leading & ~below_black & ~beside(below_black);
+}
+SquareSet black_passed_pawns(SquareSet black, SquareSet white) {
+  const SquareSet leading = black & ~(fill_up(black) << 8) & ~RANK_8_SQUARES;
+  const SquareSet above_white = fill_up(white) << 8;
+  return leading & ~above_white & ~beside(above_white);
 }
 
 // The outcome of scanning one colour's passed pawns: their score (positive
@@ -114,30 +137,29 @@ struct PasserScan {
   int32_t last_file = -1;  // file of the last passer met from the a-file on
 };
 
-// One colour's passers, measured from its own side: front is how far the
-// leading pawn of each file has come, enemy_back how far the enemy's
-// rearmost pawn still has to go. stoppable(f, advance) tells whether the bare
-// enemy king catches the passer; it is asked only when the enemy has no
-// pieces.
-template <typename Stoppable>
-PasserScan scan_passers(const std::array<int32_t, 8>& front, const std::array<int32_t, 8>& enemy_back,
-                        int32_t enemy_pieces, Stoppable stoppable) {
+// One colour's passers (at most one on a file) from the a-file to the
+// h-file; a passer's advance is how far it has come from its own side.
+// stoppable(f, advance) tells whether the bare enemy king catches the
+// passer; it is asked only when the enemy has no pieces.
+template <int32_t Us, typename Stoppable>
+PasserScan scan_passers(SquareSet passers, int32_t enemy_pieces, Stoppable stoppable) {
   PasserScan scan;
+  if (passers == 0) return scan;
   const int32_t per_rank = PASSER_PER_RANK - PASSER_LOSS_PER_DEFENDER * enemy_pieces;
   int32_t run = 0;
   int32_t run_last = 0;
+  int32_t previous = -2;
   auto close_run = [&] {
     if (run >= 2) scan.score += (run_last + run) * per_rank;
     run = 0;
   };
-  for (int32_t f = 0; f < 8; ++f) {
-    const int32_t advance = front[f];
-    const bool passed = advance > 0 && enemy_back[f] < advance && (f == 0 || enemy_back[f - 1] <= advance) &&
-                        (f == 7 || enemy_back[f + 1] <= advance);
-    if (!passed) {
-      close_run();
-      continue;
-    }
+  for (uint32_t files = files_of(passers); files != 0; files &= files - 1) {
+    const int32_t f = std::countr_zero(files);
+    const int32_t rank = rank_of(lowest_square(passers & (FILE_A_SQUARES << f)));
+    const int32_t advance = Us == WHITE ? rank : 7 - rank;
+    // A file without a passer between ends the run.
+    if (f != previous + 1) close_run();
+    previous = f;
     if (enemy_pieces == 0 && !stoppable(f, advance))
       scan.score += advance * UNSTOPPABLE_PER_RANK;
     else
@@ -242,11 +264,11 @@ int32_t evaluate_pawns(const Position& p, int32_t side) {
     }
   }
 
-  const FileSummaries s = summarise_files(p);
-  const int32_t doubled_white = s.white_pawns - file_count(s.white_files);
-  const int32_t doubled_black = s.black_pawns - file_count(s.black_files);
-  const int32_t backward_white = backward_files(s.white_back, s.white_files);
-  const int32_t backward_black = backward_files(s.black_back, s.black_files);
+  const PawnSets s = pawn_sets(p);
+  const int32_t doubled_white = s.white_pawns - count_squares(files_of(s.white));
+  const int32_t doubled_black = s.black_pawns - count_squares(files_of(s.black));
+  const int32_t backward_white = white_backward_files(s.white);
+  const int32_t backward_black = black_backward_files(s.black);
   int32_t R = ((doubled_black - doubled_white) * DOUBLED_WEIGHT + backward_black - backward_white) * STRUCTURE_UNIT +
               FILE_SHAPE_WEIGHT * pawn_file_table[p.pawn_files[WHITE] & 0xFF][p.pawn_files[BLACK] & 0xFF];
 
@@ -255,13 +277,13 @@ int32_t evaluate_pawns(const Position& p, int32_t side) {
   // its file reach.
   const int32_t t = side == BLACK ? 1 : 0;
   const PasserScan white_passers =
-      scan_passers(s.white_front, s.black_back, black_pieces, [&](int32_t f, int32_t D) {
+      scan_passers<WHITE>(white_passed_pawns(s.white, s.black), black_pieces, [&](int32_t f, int32_t D) {
         return !(rank_of(kings.black) < D - t || std::abs(file_of(kings.black) - f) > 7 - D + t);
       });
   R += white_passers.score;
   const int32_t u = side == WHITE ? 1 : 0;
   const PasserScan black_passers =
-      scan_passers(s.black_front, s.white_back, white_pieces, [&](int32_t f, int32_t F) {
+      scan_passers<BLACK>(black_passed_pawns(s.black, s.white), white_pieces, [&](int32_t f, int32_t F) {
         const int32_t pawn_rank = 7 - F;
         return !(rank_of(kings.white) > pawn_rank + u || std::abs(file_of(kings.white) - f) > pawn_rank + u);
       });
