@@ -237,32 +237,17 @@ EntryFit entry_fit(const PawnHashEntry& e, uint32_t key, uint8_t counts, uint16_
   return e.kings == kings || many_pieces ? EntryFit::USABLE : EntryFit::STALE_KINGS;
 }
 
-}  // namespace
 
-int32_t evaluate_pawns(const Position& p, int32_t side) {
+// The pawn structure computed afresh and stored into entry (unless it is
+// null or a single-pawn ending is decided). Kept apart from the probe, so
+// that a hit costs only the probe.
+[[gnu::noinline]] int32_t compute_pawns(const Position& p, int32_t side, PawnHashEntry* entry) {
   const int32_t white_pieces = p.piece_count[WHITE];
   const int32_t black_pieces = p.piece_count[BLACK];
   const Kings kings{p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
   const uint32_t key = p.pawn_key[1];
   const uint16_t packed_kings = static_cast<uint16_t>(kings.white | kings.black << 8);
   const uint8_t packed_counts = static_cast<uint8_t>(white_pieces | black_pieces << 4);
-  const bool many_pieces = white_pieces > FEW_PIECES && black_pieces > FEW_PIECES;
-
-  // Probe the entry of this side to move, then, when both sides have pieces
-  // (so the side to move cannot matter), its partner.
-  PawnHashEntry* entry = nullptr;
-  if (pawn_hash_table != nullptr) {
-    const uint32_t i = ((p.pawn_key[0] & ~1u) | static_cast<uint32_t>(side)) & pawn_hash_mask;
-    entry = &pawn_hash_table[i];
-    const EntryFit own = entry_fit(*entry, key, packed_counts, packed_kings, many_pieces);
-    if (own == EntryFit::USABLE) return entry->score;
-    // A one-entry table has no partner.
-    if (own == EntryFit::MISMATCH && white_pieces >= 1 && black_pieces >= 1 && pawn_hash_mask > 0) {
-      const PawnHashEntry& partner = pawn_hash_table[side == WHITE ? i + 1 : i - 1];
-      if (entry_fit(partner, key, packed_counts, packed_kings, many_pieces) == EntryFit::USABLE)
-        return partner.score;
-    }
-  }
 
   const PawnSets s = pawn_sets(p);
   const int32_t doubled_white = s.white_pawns - count_squares(files_of(s.white));
@@ -319,4 +304,34 @@ int32_t evaluate_pawns(const Position& p, int32_t side) {
     entry->counts = packed_counts;
   }
   return R;
+}
+
+}  // namespace
+
+int32_t evaluate_pawns(const Position& p, int32_t side) {
+  const int32_t white_pieces = p.piece_count[WHITE];
+  const int32_t black_pieces = p.piece_count[BLACK];
+  const Kings kings{p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
+  const uint32_t key = p.pawn_key[1];
+  const uint16_t packed_kings = static_cast<uint16_t>(kings.white | kings.black << 8);
+  const uint8_t packed_counts = static_cast<uint8_t>(white_pieces | black_pieces << 4);
+  const bool many_pieces = white_pieces > FEW_PIECES && black_pieces > FEW_PIECES;
+
+  // Probe the entry of this side to move, then, when both sides have pieces
+  // (so the side to move cannot matter), its partner.
+  PawnHashEntry* entry = nullptr;
+  if (pawn_hash_table != nullptr) {
+    const uint32_t i = ((p.pawn_key[0] & ~1u) | static_cast<uint32_t>(side)) & pawn_hash_mask;
+    entry = &pawn_hash_table[i];
+    const EntryFit own = entry_fit(*entry, key, packed_counts, packed_kings, many_pieces);
+    if (own == EntryFit::USABLE) return entry->score;
+    // A one-entry table has no partner.
+    if (own == EntryFit::MISMATCH && white_pieces >= 1 && black_pieces >= 1 && pawn_hash_mask > 0) {
+      const PawnHashEntry& partner = pawn_hash_table[side == WHITE ? i + 1 : i - 1];
+      if (entry_fit(partner, key, packed_counts, packed_kings, many_pieces) == EntryFit::USABLE)
+        return partner.score;
+    }
+  }
+
+  return compute_pawns(p, side, entry);
 }
