@@ -18,8 +18,10 @@ constexpr std::array<int32_t, 8> protect_bonus = {0, 20, 40, 120, 180, 180, 200,
 constexpr int32_t guard_bonus(int32_t type) { return protect_bonus[type + 1]; }
 // A pawn's attacks are measured against its own worth.
 constexpr int32_t ATTACKING_PAWN_VALUE = 400;
-// A queen, rook, bishop or knight of the initial set that cannot move.
+// A queen, rook, bishop or knight of the initial set that cannot move: the
+// slots 1-7 of a colour.
 constexpr int32_t IMMOBILE_PENALTY = 12;
+constexpr uint32_t IMMOBILE_SLOTS = 0xFEu;
 constexpr int32_t MOBILITY_WEIGHT = 4;
 constexpr int32_t ATTACK_DIVISOR = 20;
 
@@ -69,19 +71,15 @@ struct PieceWalk {
     }
   }
 
+  // A ray ended by a man: its squares from that man onward are not reached.
   template <int32_t Ray>
   void ray() {
     constexpr int32_t step = RAY_STEPS[Ray] < 0 ? -RAY_STEPS[Ray] : RAY_STEPS[Ray];
     const SquareSet met = move_sets.ray[from][Ray] & occupied;
-    if (met == 0) {
-      empty_targets += move_sets.ray_length[from][Ray];
-      return;
-    }
+    if (met == 0) return;
     // Along a growing ray the nearest man is the lowest square.
     const int32_t target = RAY_STEPS[Ray] > 0 ? lowest_square(met) : highest_square(met);
-    // The squares between: those of the ray that lie before the target's own
-    // ray onward.
-    empty_targets += move_sets.ray_length[from][Ray] - move_sets.ray_length[target][Ray] - 1;
+    empty_targets -= move_sets.ray_length[target][Ray] + 1;
     meet(target, step);
   }
 
@@ -96,12 +94,17 @@ struct PieceWalk {
       steps(move_sets.king[from], move_sets.king_count[from]);
     else if constexpr (Type == KNIGHT)
       steps(move_sets.knight[from], move_sets.knight_count[from]);
-    else if constexpr (Type == QUEEN)
+    else if constexpr (Type == QUEEN) {
+      // Every square of the empty board's rays, less those behind the men.
+      empty_targets = move_sets.rook_count[from] + move_sets.bishop_count[from];
       rays<0, 1, 2, 3, 4, 5, 6, 7>();
-    else if constexpr (Type == ROOK)
+    } else if constexpr (Type == ROOK) {
+      empty_targets = move_sets.rook_count[from];
       rays<0, 1, 2, 3>();
-    else
+    } else {
+      empty_targets = move_sets.bishop_count[from];
       rays<4, 5, 6, 7>();
+    }
     return empty_targets;
   }
 };
@@ -121,37 +124,36 @@ SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_
   constexpr int32_t pawn_type = Us == WHITE ? WHITE_PAWN : BLACK_PAWN;
   constexpr int32_t queen_rook = first_slot + SLOT_QUEEN_ROOK;
   constexpr int32_t king_rook = first_slot + SLOT_KING_ROOK;
-  constexpr int32_t first_immobile = first_slot + SLOT_QUEEN;
-  constexpr int32_t last_immobile = first_slot + SLOT_KING_KNIGHT;
   const SquareSet occupied = occupancy.all();
 
   SideScore score;
   // The men that are not pawns, slot by slot.
   for (uint32_t men = occupancy.pieces[Us]; men != 0; men &= men - 1) {
-    const int32_t slot = first_slot + std::countr_zero(men);
+    const int32_t i = std::countr_zero(men);  // the slot within the colour
+    const int32_t slot = first_slot + i;
     const int32_t from = p.square[slot];
     const int32_t v = p.value[slot];
-    const int32_t line = slot == queen_rook || slot == king_rook ? rook_line : 0;
     int32_t empty_targets;
     switch (p.type[slot]) {
       case KING:
-        empty_targets = walk_piece<Us, KING>(p, occupied, from, v, line, score);
+        empty_targets = walk_piece<Us, KING>(p, occupied, from, v, 0, score);
         break;
       case QUEEN:
-        empty_targets = walk_piece<Us, QUEEN>(p, occupied, from, v, line, score);
+        empty_targets = walk_piece<Us, QUEEN>(p, occupied, from, v, 0, score);
         break;
       case ROOK:
-        empty_targets = walk_piece<Us, ROOK>(p, occupied, from, v, line, score);
+        empty_targets = walk_piece<Us, ROOK>(p, occupied, from, v,
+                                             slot == queen_rook || slot == king_rook ? rook_line : 0, score);
         break;
       case BISHOP:
-        empty_targets = walk_piece<Us, BISHOP>(p, occupied, from, v, line, score);
+        empty_targets = walk_piece<Us, BISHOP>(p, occupied, from, v, 0, score);
         break;
       default:  // KNIGHT
-        empty_targets = walk_piece<Us, KNIGHT>(p, occupied, from, v, line, score);
+        empty_targets = walk_piece<Us, KNIGHT>(p, occupied, from, v, 0, score);
         break;
     }
     score.mob += empty_targets;
-    if (slot >= first_immobile && slot <= last_immobile && empty_targets == 0) score.mob -= IMMOBILE_PENALTY;
+    if (empty_targets == 0 && ((IMMOBILE_SLOTS >> i) & 1u) != 0) score.mob -= IMMOBILE_PENALTY;
   }
 
   // Every pawn's pushes count once, blocked or not.

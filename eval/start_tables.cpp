@@ -156,6 +156,7 @@ constexpr MoveSets build_move_sets(const PieceMoveTable& moves) {
       if (list[i].target < 0 || list[i].target - sq != RAY_STEPS[ray]) continue;
       const int32_t length = list[i].skip;
       sets.ray_length[sq][ray] = length;
+      (ray < FIRST_BISHOP_RAY ? sets.rook_count : sets.bishop_count)[sq] += length;
       for (int32_t k = 0; k < length; ++k) sets.ray[sq][ray] |= uint64_t{1} << list[i + k].target;
       i += length;
     }

@@ -68,6 +68,8 @@ struct MoveSets {
   std::array<uint64_t, 64> knight{};
   std::array<int32_t, 64> king_count{};    // squares in king[square]
   std::array<int32_t, 64> knight_count{};  // squares in knight[square]
+  std::array<int32_t, 64> rook_count{};    // squares on rays 0-3
+  std::array<int32_t, 64> bishop_count{};  // squares on rays 4-7
 };
 constexpr int32_t RAY_COUNT = 8;
 inline constexpr std::array<int32_t, RAY_COUNT> RAY_STEPS = {8, -8, 1, -1, 7, -7, 9, -9};

@@ -158,6 +158,8 @@ TEST(MoveSets, HoldTheSquaresOfTheMoveLists) {
       for (const auto& [target, skip] : piece_list(type, s)) listed |= uint64_t{1} << target;
       EXPECT_EQ(from_rays, listed) << type << " " << s;
     }
+    EXPECT_EQ(move_sets.rook_count[s], static_cast<int32_t>(piece_list(ROOK, s).size())) << s;
+    EXPECT_EQ(move_sets.bishop_count[s], static_cast<int32_t>(piece_list(BISHOP, s).size())) << s;
     for (int32_t ray = 0; ray < RAY_COUNT; ++ray) {
       uint64_t walked = 0;
       int32_t length = 0;
