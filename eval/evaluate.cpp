@@ -456,11 +456,13 @@ int32_t draw_score_for_white() {
 
 int32_t evaluate_pawnless_ending(const Position& p) {
   std::array<PieceTally, 2> tally{};
-  for (int32_t slot = 1; slot < 32; ++slot) {
-    if (slot == BLACK_KING_SLOT || !on_board(p, slot)) continue;
-    const int32_t t = p.type[slot];
-    if (t >= QUEEN && t <= KNIGHT) ++tally[is_white_slot(slot) ? WHITE : BLACK].of_type[t];
-  }
+  // Every slot of a colour but its king's.
+  for (int32_t colour = WHITE; colour <= BLACK; ++colour)
+    for (int32_t slot = colour * BLACK_SLOT_OFFSET + 1; slot < (colour + 1) * BLACK_SLOT_OFFSET; ++slot) {
+      if (!on_board(p, slot)) continue;
+      const int32_t t = p.type[slot];
+      if (t >= QUEEN && t <= KNIGHT) ++tally[colour].of_type[t];
+    }
   const int32_t n = tally[WHITE].total() + tally[BLACK].total();
   const auto lone_minor = [&] {
     for (const PieceTally& side : tally)
