@@ -40,6 +40,7 @@ struct PieceWalk {
 
   const Position& p;
   SquareSet occupied;
+  SquareSet enemies;  // the enemy's men
   int32_t from;
   int32_t own_value;
   int32_t rook_line;
@@ -61,13 +62,29 @@ struct PieceWalk {
     }
   }
 
-  // King and knight: every target is its own ray.
+  // King and knight: every target is its own ray. The men met are guards,
+  // but for the more valuable enemy pieces among them.
   void steps(SquareSet targets, int32_t count) {
-    empty_targets = count;
-    for (SquareSet met = targets & occupied; met != 0; met &= met - 1) {
-      const int32_t target = lowest_square(met);
-      --empty_targets;
-      meet(target, OnRookLine ? std::abs(direction_table[from][target]) : 0);
+    const SquareSet met = targets & occupied;
+    if constexpr (OnRookLine) {
+      empty_targets = count;
+      for (SquareSet m = met; m != 0; m &= m - 1) {
+        const int32_t target = lowest_square(m);
+        --empty_targets;
+        meet(target, std::abs(direction_table[from][target]));
+      }
+    } else {
+      int32_t guards = count_squares(met);
+      empty_targets = count - guards;
+      for (SquareSet m = met & enemies; m != 0; m &= m - 1) {
+        const int32_t other = p.board[lowest_square(m)];
+        if (p.value[other] > own_value) {
+          score.att += p.value[other] - own_value;
+          ++score.mob;
+          --guards;
+        }
+      }
+      score.att += guard_bonus(Type) * guards;
     }
   }
 
@@ -110,10 +127,13 @@ struct PieceWalk {
 };
 
 template <int32_t Us, int32_t Type>
-int32_t walk_piece(const Position& p, SquareSet occupied, int32_t from, int32_t own_value, int32_t rook_line,
+int32_t walk_piece(const Position& p, const Occupancy& occupancy, int32_t from, int32_t own_value, int32_t rook_line,
                    SideScore& score) {
-  if (rook_line != 0) return PieceWalk<Us, Type, true>{p, occupied, from, own_value, rook_line, score}.walk();
-  return PieceWalk<Us, Type, false>{p, occupied, from, own_value, 0, score}.walk();
+  const SquareSet occupied = occupancy.all();
+  const SquareSet enemies = occupancy.men[Us ^ 1];
+  if (rook_line != 0)
+    return PieceWalk<Us, Type, true>{p, occupied, enemies, from, own_value, rook_line, score}.walk();
+  return PieceWalk<Us, Type, false>{p, occupied, enemies, from, own_value, 0, score}.walk();
 }
 
 // One colour's walk, counted positive for that colour.
@@ -124,8 +144,6 @@ SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_
   constexpr int32_t pawn_type = Us == WHITE ? WHITE_PAWN : BLACK_PAWN;
   constexpr int32_t queen_rook = first_slot + SLOT_QUEEN_ROOK;
   constexpr int32_t king_rook = first_slot + SLOT_KING_ROOK;
-  const SquareSet occupied = occupancy.all();
-
   SideScore score;
   // The men that are not pawns, slot by slot.
   for (uint32_t men = occupancy.pieces[Us]; men != 0; men &= men - 1) {
@@ -136,20 +154,20 @@ SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_
     int32_t empty_targets;
     switch (p.type[slot]) {
       case KING:
-        empty_targets = walk_piece<Us, KING>(p, occupied, from, v, 0, score);
+        empty_targets = walk_piece<Us, KING>(p, occupancy, from, v, 0, score);
         break;
       case QUEEN:
-        empty_targets = walk_piece<Us, QUEEN>(p, occupied, from, v, 0, score);
+        empty_targets = walk_piece<Us, QUEEN>(p, occupancy, from, v, 0, score);
         break;
       case ROOK:
-        empty_targets = walk_piece<Us, ROOK>(p, occupied, from, v,
+        empty_targets = walk_piece<Us, ROOK>(p, occupancy, from, v,
                                              slot == queen_rook || slot == king_rook ? rook_line : 0, score);
         break;
       case BISHOP:
-        empty_targets = walk_piece<Us, BISHOP>(p, occupied, from, v, 0, score);
+        empty_targets = walk_piece<Us, BISHOP>(p, occupancy, from, v, 0, score);
         break;
       default:  // KNIGHT
-        empty_targets = walk_piece<Us, KNIGHT>(p, occupied, from, v, 0, score);
+        empty_targets = walk_piece<Us, KNIGHT>(p, occupancy, from, v, 0, score);
         break;
     }
     score.mob += empty_targets;
