@@ -36,8 +36,6 @@ struct SideScore {
 // a rook of the initial set whose partner it sees along rook_line.
 template <int32_t Us, int32_t Type, bool OnRookLine>
 struct PieceWalk {
-  static constexpr int32_t enemy_class = Us == WHITE ? BLACK_CLASS : WHITE_CLASS;
-
   const Position& p;
   SquareSet occupied;
   SquareSet enemies;  // the enemy's men
@@ -51,9 +49,8 @@ struct PieceWalk {
   // attacked, anything else guarded. step: the absolute step from the piece
   // to the target.
   void meet(int32_t target, int32_t step) {
-    const int32_t other = p.board[target];
-    if ((other & SLOT_CLASS_MASK) == enemy_class && p.value[other] > own_value) {
-      score.att += p.value[other] - own_value;
+    if (((enemies >> target) & 1u) != 0 && p.value[p.board[target]] > own_value) {
+      score.att += p.value[p.board[target]] - own_value;
       ++score.mob;
     } else {
       score.att += guard_bonus(Type);
