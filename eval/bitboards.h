@@ -30,15 +30,43 @@ constexpr int32_t count_squares(SquareSet s) {
 constexpr int32_t lowest_square(SquareSet s) { return std::countr_zero(s); }
 constexpr int32_t highest_square(SquareSet s) { return 63 - std::countl_zero(s); }
 
-// The men of the Position as sets: all of each colour, and the pawns (slots
-// whose type is still a pawn) of each colour; besides, the slots of each
-// colour on the board that are not pawns (bit n for slot first + n) and the
-// number of pawns.
+// The pawns of the pawn slots as sets of squares: the slots 8-15 (White)
+// and 24-31 (Black) on the board whose type is still a pawn of their
+// colour, and how many there are.
+struct PawnSets {
+  SquareSet white = 0;
+  SquareSet black = 0;
+  int32_t white_pawns = 0;
+  int32_t black_pawns = 0;
+};
+
+inline PawnSets pawn_sets_of(const Position& p) {
+  PawnSets s;
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t w = p.square[SLOT_FIRST_PAWN + i];
+    if (w >= 0 && p.type[SLOT_FIRST_PAWN + i] == WHITE_PAWN) {
+      s.white |= square_bit(w);
+      ++s.white_pawns;
+    }
+    const int32_t b = p.square[SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i];
+    if (b >= 0 && p.type[SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i] == BLACK_PAWN) {
+      s.black |= square_bit(b);
+      ++s.black_pawns;
+    }
+  }
+  return s;
+}
+
+// The men of the Position as sets: all of each colour, and the pawns (any
+// slot whose type is a pawn of the colour) of each colour; besides, the
+// slots of each colour on the board that are not pawns (bit n for slot
+// first + n), the number of pawns, and the pawns of the pawn slots alone.
 struct Occupancy {
   SquareSet men[2] = {0, 0};
   SquareSet pawns[2] = {0, 0};
   uint32_t pieces[2] = {0, 0};
   int32_t pawn_count[2] = {0, 0};
+  PawnSets pawn_slots;
   SquareSet all() const { return men[WHITE] | men[BLACK]; }
 };
 
@@ -47,25 +75,34 @@ inline void add_colour(Occupancy& o, const Position& p) {
   constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
   constexpr int32_t pawn_type = Colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
   SquareSet men = 0;
-  SquareSet pawns = 0;
   uint32_t pieces = 0;
-  int32_t pawn_count = 0;
+  // Pawns in the slots of the pieces (never, in a game) and in the pawn
+  // slots, apart.
+  SquareSet low_pawns = 0;
+  int32_t low_count = 0;
+  SquareSet slot_pawns = 0;
+  int32_t slot_count = 0;
   for (int32_t i = 0; i < 16; ++i) {
     const int32_t sq = p.square[first + i];
     if (sq < 0) continue;
     const SquareSet bit = square_bit(sq);
     men |= bit;
-    if (p.type[first + i] == pawn_type) {
-      pawns |= bit;
-      ++pawn_count;
-    } else {
+    if (p.type[first + i] != pawn_type) {
       pieces |= 1u << i;
+    } else if (i < SLOT_FIRST_PAWN) {
+      low_pawns |= bit;
+      ++low_count;
+    } else {
+      slot_pawns |= bit;
+      ++slot_count;
     }
   }
   o.men[Colour] = men;
-  o.pawns[Colour] = pawns;
+  o.pawns[Colour] = low_pawns | slot_pawns;
   o.pieces[Colour] = pieces;
-  o.pawn_count[Colour] = pawn_count;
+  o.pawn_count[Colour] = low_count + slot_count;
+  (Colour == WHITE ? o.pawn_slots.white : o.pawn_slots.black) = slot_pawns;
+  (Colour == WHITE ? o.pawn_slots.white_pawns : o.pawn_slots.black_pawns) = slot_count;
 }
 
 inline Occupancy occupancy_of(const Position& p) {

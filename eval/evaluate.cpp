@@ -539,11 +539,13 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
 
   // The men as sets, for the terms that walk the board.
   const bool safety = king_safety_applies(p);
+  const bool with_sets = safety || phase <= PHASE_LATE_MIDDLEGAME;
   Occupancy occupancy;
-  if (safety || phase <= PHASE_LATE_MIDDLEGAME) occupancy = occupancy_of(p);
+  if (with_sets) occupancy = occupancy_of(p);
 
   if (safety) P += king_safety(p, occupancy);
-  if (phase <= PHASE_PAWN_ENDING) L = evaluate_pawns(p, side);
+  if (phase <= PHASE_PAWN_ENDING)
+    L = with_sets ? evaluate_pawns(p, side, occupancy.pawn_slots) : evaluate_pawns(p, side);
   P += trading(p, M, L);
   P += DEFICIT_PLY_WEIGHT * (p.black_deficit_plies - p.white_deficit_plies);
 

@@ -47,32 +47,6 @@ constexpr int32_t WINNING_KING_STANCE = 335;
 // The kings face each other on one file with one rank between them.
 constexpr int32_t OPPOSITION_GAP = 2;
 
-// The pawns as sets of squares: the slots 8-15 (White) and 24-31 (Black)
-// on the board whose type is still a pawn of their colour.
-struct PawnSets {
-  SquareSet white = 0;
-  SquareSet black = 0;
-  int32_t white_pawns = 0;
-  int32_t black_pawns = 0;
-};
-
-PawnSets pawn_sets(const Position& p) {
-  PawnSets s;
-  for (int32_t i = 0; i < 8; ++i) {
-    const int32_t w = p.square[SLOT_FIRST_PAWN + i];
-    if (w >= 0 && p.type[SLOT_FIRST_PAWN + i] == WHITE_PAWN) {
-      s.white |= square_bit(w);
-      ++s.white_pawns;
-    }
-    const int32_t b = p.square[SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i];
-    if (b >= 0 && p.type[SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i] == BLACK_PAWN) {
-      s.black |= square_bit(b);
-      ++s.black_pawns;
-    }
-  }
-  return s;
-}
-
 // The per-file view of the pawns, said with sets. On each file, a colour's
 // most advanced pawn decides about passers and its rearmost pawn about
 // backward pawns. Squares "above" are towards the eighth rank.
@@ -241,7 +215,7 @@ EntryFit entry_fit(const PawnHashEntry& e, uint32_t key, uint8_t counts, uint16_
 // The pawn structure computed afresh and stored into entry (unless it is
 // null or a single-pawn ending is decided). Kept apart from the probe, so
 // that a hit costs only the probe.
-[[gnu::noinline]] int32_t compute_pawns(const Position& p, int32_t side, PawnHashEntry* entry) {
+[[gnu::noinline]] int32_t compute_pawns(const Position& p, int32_t side, PawnHashEntry* entry, const PawnSets& s) {
   const int32_t white_pieces = p.piece_count[WHITE];
   const int32_t black_pieces = p.piece_count[BLACK];
   const Kings kings{p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
@@ -249,7 +223,6 @@ EntryFit entry_fit(const PawnHashEntry& e, uint32_t key, uint8_t counts, uint16_
   const uint16_t packed_kings = static_cast<uint16_t>(kings.white | kings.black << 8);
   const uint8_t packed_counts = static_cast<uint8_t>(white_pieces | black_pieces << 4);
 
-  const PawnSets s = pawn_sets(p);
   const int32_t doubled_white = s.white_pawns - count_squares(files_of(s.white));
   const int32_t doubled_black = s.black_pawns - count_squares(files_of(s.black));
   const int32_t backward_white = white_backward_files(s.white);
@@ -308,7 +281,12 @@ EntryFit entry_fit(const PawnHashEntry& e, uint32_t key, uint8_t counts, uint16_
 
 }  // namespace
 
-int32_t evaluate_pawns(const Position& p, int32_t side) {
+namespace {
+
+// The probe of the table, then the computation with the pawn sets that
+// pawns() gives.
+template <typename PawnSource>
+int32_t probe_or_compute(const Position& p, int32_t side, PawnSource pawns) {
   const int32_t white_pieces = p.piece_count[WHITE];
   const int32_t black_pieces = p.piece_count[BLACK];
   const Kings kings{p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
@@ -333,5 +311,15 @@ int32_t evaluate_pawns(const Position& p, int32_t side) {
     }
   }
 
-  return compute_pawns(p, side, entry);
+  return compute_pawns(p, side, entry, pawns());
+}
+
+}  // namespace
+
+int32_t evaluate_pawns(const Position& p, int32_t side) {
+  return probe_or_compute(p, side, [&] { return pawn_sets_of(p); });
+}
+
+int32_t evaluate_pawns(const Position& p, int32_t side, const PawnSets& pawns) {
+  return probe_or_compute(p, side, [&] { return pawns; });
 }

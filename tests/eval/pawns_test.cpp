@@ -69,6 +69,31 @@ TEST(EvaluatePawns, StructureAndPassers) {
   }
 }
 
+TEST(EvaluatePawns, PawnSetsOfTheEvaluationGiveTheSameScore) {
+  EvalEnvironment env;
+  // The sets of the pawn slots only: a queen from a promotion in a pawn slot
+  // is no pawn, and the men's sets of the evaluation hold the same pawns.
+  const std::vector<Position> positions = {
+      with_pieces({{10, C5}, {11, D6}, {27, D7}, {30, G6}}),
+      place({{0, G1}, {16, G8}, {8, A4}, {9, B2}, {12, E7, QUEEN}, {25, B5}, {31, H3}}),
+      start_position(),
+  };
+  for (const Position& position : positions)
+    for (int32_t side : {WHITE, BLACK}) {
+      const Position p = prepare_root(position, side);
+      const PawnSets sets = pawn_sets_of(p);
+      const Occupancy occupancy = occupancy_of(p);
+      EXPECT_EQ(occupancy.pawn_slots.white, sets.white);
+      EXPECT_EQ(occupancy.pawn_slots.black, sets.black);
+      EXPECT_EQ(occupancy.pawn_slots.white_pawns, sets.white_pawns);
+      EXPECT_EQ(occupancy.pawn_slots.black_pawns, sets.black_pawns);
+      PawnHashEntry* const saved = pawn_hash_table;
+      pawn_hash_table = nullptr;
+      EXPECT_EQ(evaluate_pawns(p, side, sets), evaluate_pawns(p, side));
+      pawn_hash_table = saved;
+    }
+}
+
 TEST(EvaluatePawns, KingAndPawnAgainstKing) {
   EvalEnvironment env;
   const std::vector<PawnCase> cases = {
