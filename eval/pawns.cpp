@@ -69,6 +69,13 @@ constexpr uint32_t files_of(SquareSet s) {
   s |= s >> 16;
   return static_cast<uint32_t>((s | s >> 8) & 0xFFu);
 }
+// The number of files in a mask.
+constexpr std::array<uint8_t, 256> FILE_COUNT = [] {
+  std::array<uint8_t, 256> counts{};
+  for (uint32_t m = 0; m < 256; ++m) counts[m] = static_cast<uint8_t>(std::popcount(m));
+  return counts;
+}();
+int32_t count_files(uint32_t files) { return FILE_COUNT[files]; }
 constexpr SquareSet file_squares(uint32_t files) { return static_cast<SquareSet>(files) * 0x0101010101010101ull; }
 // The squares beside those of the set, on the neighbouring files.
 constexpr SquareSet beside(SquareSet s) { return ((s & ~FILE_H_SQUARES) << 1) | ((s & ~FILE_A_SQUARES) >> 1); }
@@ -82,12 +89,13 @@ constexpr uint32_t with_neighbour(uint32_t files) { return files & ((files << 1)
 int32_t white_backward_files(SquareSet white) {
   const SquareSet rearmost = white & ~(fill_up(white) << 8);
   const SquareSet level_or_behind = beside(fill_up(white));
-  return count_squares(rearmost & ~level_or_behind & file_squares(with_neighbour(files_of(white))));
+  // At most one rearmost pawn on a file.
+  return count_files(files_of(rearmost & ~level_or_behind & file_squares(with_neighbour(files_of(white)))));
 }
 int32_t black_backward_files(SquareSet black) {
   const SquareSet rearmost = black & ~(fill_down(black) >> 8);
   const SquareSet level_or_behind = beside(fill_down(black));
-  return count_squares(rearmost & ~level_or_behind & file_squares(with_neighbour(files_of(black))));
+  return count_files(files_of(rearmost & ~level_or_behind & file_squares(with_neighbour(files_of(black)))));
 }
 
 // Passed pawns: the most advanced pawn of a file (off its first rank) with
@@ -223,8 +231,8 @@ EntryFit entry_fit(const PawnHashEntry& e, uint32_t key, uint8_t counts, uint16_
   const uint16_t packed_kings = static_cast<uint16_t>(kings.white | kings.black << 8);
   const uint8_t packed_counts = static_cast<uint8_t>(white_pieces | black_pieces << 4);
 
-  const int32_t doubled_white = s.white_pawns - count_squares(files_of(s.white));
-  const int32_t doubled_black = s.black_pawns - count_squares(files_of(s.black));
+  const int32_t doubled_white = s.white_pawns - count_files(files_of(s.white));
+  const int32_t doubled_black = s.black_pawns - count_files(files_of(s.black));
   const int32_t backward_white = white_backward_files(s.white);
   const int32_t backward_black = black_backward_files(s.black);
   int32_t R = ((doubled_black - doubled_white) * DOUBLED_WEIGHT + backward_black - backward_white) * STRUCTURE_UNIT +
