@@ -4,6 +4,7 @@
 // arrays.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -12,6 +13,15 @@
 using SquareSet = uint64_t;
 
 constexpr SquareSet square_bit(int32_t sq) { return SquareSet{1} << sq; }
+
+// The set of one square, indexed by the square + 1; entry 0, for a slot off
+// the board (square -1), is empty.
+inline constexpr std::array<SquareSet, 65> SQUARE_OR_NONE = [] {
+  std::array<SquareSet, 65> sets{};
+  for (int32_t sq = 0; sq < 64; ++sq) sets[sq + 1] = SquareSet{1} << sq;
+  return sets;
+}();
+inline SquareSet square_or_none(int32_t sq) { return SQUARE_OR_NONE[sq + 1]; }
 
 constexpr SquareSet FILE_A_SQUARES = 0x0101010101010101ull;
 constexpr SquareSet FILE_H_SQUARES = 0x8080808080808080ull;

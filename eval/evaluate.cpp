@@ -302,14 +302,28 @@ int32_t shelter(const Position& p, SquareSet own_pawns) {
 
 // The closeness of the colour's queen and minor and major pieces of the
 // initial set to the enemy king.
+// The tropism of a man on square s to a king on square k, by [k][s + 1]; the
+// entry for s = -1, a slot off the board, is 0.
+using TropismTable = std::array<std::array<int8_t, 65>, 64>;
+constexpr TropismTable build_tropism(const std::array<int32_t, 8>& by_distance) {
+  TropismTable table{};
+  for (int32_t k = 0; k < 64; ++k)
+    for (int32_t s = 0; s < 64; ++s) {
+      const int32_t files = file_of(k) > file_of(s) ? file_of(k) - file_of(s) : file_of(s) - file_of(k);
+      const int32_t ranks = rank_of(k) > rank_of(s) ? rank_of(k) - rank_of(s) : rank_of(s) - rank_of(k);
+      table[k][s + 1] = static_cast<int8_t>(by_distance[files > ranks ? files : ranks]);
+    }
+  return table;
+}
+constexpr TropismTable QUEEN_TROPISM = build_tropism(queen_tropism);
+constexpr TropismTable PIECE_TROPISM = build_tropism(piece_tropism);
+
 template <int32_t Us>
 int32_t pressure(const Position& p) {
-  const int32_t enemy_king = king_square(p, other(Us));
-  int32_t u = 0;
-  const int32_t queen = slot_of(Us, SLOT_QUEEN);
-  if (on_board(p, queen)) u += queen_tropism[dist(enemy_king, p.square[queen])];
-  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot)
-    if (on_board(p, slot_of(Us, slot))) u += piece_tropism[dist(enemy_king, p.square[slot_of(Us, slot)])];
+  const auto& queen = QUEEN_TROPISM[king_square(p, other(Us))];
+  const auto& piece = PIECE_TROPISM[king_square(p, other(Us))];
+  int32_t u = queen[p.square[slot_of(Us, SLOT_QUEEN)] + 1];
+  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot) u += piece[p.square[slot_of(Us, slot)] + 1];
   return u;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "board/position.h"
+#include "eval/bitboards.h"
 #include "eval/squares.h"
 
 namespace patterns {
@@ -285,7 +286,7 @@ template <uint32_t Slots, int32_t... Slot>
 inline uint64_t squares_of_slots(const Position& p, std::integer_sequence<int32_t, Slot...>) {
   uint64_t squares = 0;
   // An empty slot's square -1 sets no bit.
-  ((squares |= ((Slots >> Slot) & 1u) != 0 && p.square[Slot] >= 0 ? uint64_t{1} << p.square[Slot] : 0), ...);
+  ((squares |= ((Slots >> Slot) & 1u) != 0 ? square_or_none(p.square[Slot]) : 0), ...);
   return squares;
 }
 
