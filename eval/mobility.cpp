@@ -148,23 +148,24 @@ SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_
     const int32_t slot = first_slot + i;
     const int32_t from = p.square[slot];
     const int32_t v = p.value[slot];
+    // Only the two rooks of the initial set guard along their line.
+    const int32_t line = slot == queen_rook || slot == king_rook ? rook_line : 0;
     int32_t empty_targets;
     switch (p.type[slot]) {
       case KING:
-        empty_targets = walk_piece<Us, KING>(p, occupancy, from, v, 0, score);
+        empty_targets = walk_piece<Us, KING>(p, occupancy, from, v, line, score);
         break;
       case QUEEN:
-        empty_targets = walk_piece<Us, QUEEN>(p, occupancy, from, v, 0, score);
+        empty_targets = walk_piece<Us, QUEEN>(p, occupancy, from, v, line, score);
         break;
       case ROOK:
-        empty_targets = walk_piece<Us, ROOK>(p, occupancy, from, v,
-                                             slot == queen_rook || slot == king_rook ? rook_line : 0, score);
+        empty_targets = walk_piece<Us, ROOK>(p, occupancy, from, v, line, score);
         break;
       case BISHOP:
-        empty_targets = walk_piece<Us, BISHOP>(p, occupancy, from, v, 0, score);
+        empty_targets = walk_piece<Us, BISHOP>(p, occupancy, from, v, line, score);
         break;
       default:  // KNIGHT
-        empty_targets = walk_piece<Us, KNIGHT>(p, occupancy, from, v, 0, score);
+        empty_targets = walk_piece<Us, KNIGHT>(p, occupancy, from, v, line, score);
         break;
     }
     score.mob += empty_targets;
