@@ -300,8 +300,6 @@ int32_t shelter(const Position& p, SquareSet own_pawns) {
                             : shelter_on_wing<Us, false>(p, own_pawns, king);
 }
 
-// The closeness of the colour's queen and minor and major pieces of the
-// initial set to the enemy king.
 // The tropism of a man on square s to a king on square k, by [k][s + 1]; the
 // entry for s = -1, a slot off the board, is 0.
 using TropismTable = std::array<std::array<int8_t, 65>, 64>;
@@ -318,6 +316,8 @@ constexpr TropismTable build_tropism(const std::array<int32_t, 8>& by_distance) 
 constexpr TropismTable QUEEN_TROPISM = build_tropism(queen_tropism);
 constexpr TropismTable PIECE_TROPISM = build_tropism(piece_tropism);
 
+// The closeness of the colour's queen and minor and major pieces of the
+// initial set to the enemy king.
 template <int32_t Us>
 int32_t pressure(const Position& p) {
   const auto& queen = QUEEN_TROPISM[king_square(p, other(Us))];
