@@ -517,8 +517,12 @@ int32_t score_for_side(int32_t white_score, int32_t side) {
   return side == WHITE ? T : -T;
 }
 
-EvalTerms evaluate_terms(int32_t side, Position& p) {
-  EvalTerms terms;
+namespace {
+
+// The whole evaluation into terms. Inlined into both evaluate_terms and
+// evaluate, so that evaluate, which the search calls, keeps its terms in
+// registers and drops those it does not return.
+[[gnu::always_inline]] inline void evaluate_into(int32_t side, Position& p, EvalTerms& terms) {
   int32_t M = p.material;
   int32_t S = p.piece_square;
   int32_t P = 0;
@@ -597,7 +601,18 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
   terms.pawns = L;
   terms.mobility = B;
   terms.capped = T;
+}
+
+}  // namespace
+
+EvalTerms evaluate_terms(int32_t side, Position& p) {
+  EvalTerms terms;
+  evaluate_into(side, p, terms);
   return terms;
 }
 
-int32_t evaluate(int32_t side, Position& p) { return score_for_side(evaluate_terms(side, p).capped, side); }
+int32_t evaluate(int32_t side, Position& p) {
+  EvalTerms terms;
+  evaluate_into(side, p, terms);
+  return score_for_side(terms.capped, side);
+}
