@@ -10,14 +10,9 @@
 
 #include "tests/support/engine_process.h"
 #include "tests/support/interactive_engine.h"
+#include "tests/support/slowdown.h"
 
 namespace {
-
-#ifdef TREVASK_SANITIZED
-constexpr int32_t SLOWDOWN = 6;
-#else
-constexpr int32_t SLOWDOWN = 1;
-#endif
 
 // The build writes the default book beside the engine.
 std::filesystem::path default_book() {

@@ -16,14 +16,9 @@
 
 #include "tests/support/engine_process.h"
 #include "tests/support/interactive_engine.h"
+#include "tests/support/slowdown.h"
 
 namespace {
-
-#ifdef TREVASK_SANITIZED
-constexpr int32_t SLOWDOWN = 6;
-#else
-constexpr int32_t SLOWDOWN = 1;
-#endif
 
 const std::regex THINKING_LINE("([0-9]+) +(-?[0-9]+) +[0-9]+ +[0-9]+ (.*)");
 const std::regex MOVE_LINE("move ([a-h][1-8][a-h][1-8][QRBN]?|O-O|O-O-O)");
