@@ -40,7 +40,6 @@
 namespace {
 
 using namespace squares;
-using patterns::score_table;
 
 // ---------------------------------------------------------------------------
 // Colour helpers for the terms written once for both colours.
@@ -530,16 +529,13 @@ namespace {
   int32_t B = 0;
   const int32_t phase = compute_phase(p);
 
-  if (phase == PHASE_OPENING) P += score_table<patterns::DEVELOPMENT_BLOCKERS>(p);
+  P += patterns::score_tables_of_phase(p, phase);
   if (phase <= PHASE_MIDDLEGAME) S += early_queen<WHITE>(p) - early_queen<BLACK>(p);
   if (phase <= PHASE_LATE_MIDDLEGAME) {
     P += castling<WHITE>(p) - castling<BLACK>(p);
-    P += score_table<patterns::MIDDLEGAME_PATTERNS>(p);
     P += fianchetto<WHITE>(p) - fianchetto<BLACK>(p);
-    P += score_table<patterns::KNIGHT_OUTPOSTS>(p);
     S += king_off_back_rank<WHITE>(p) - king_off_back_rank<BLACK>(p);
   }
-  if (phase <= PHASE_ENDGAME) P += score_table<patterns::TRAPPED_AND_MISPLACED>(p);
 
   int32_t white_rook_line = 0;
   int32_t black_rook_line = 0;
@@ -552,7 +548,6 @@ namespace {
   }
   if (phase >= PHASE_LATE_MIDDLEGAME && phase <= PHASE_ENDGAME) {
     P += heavy_pieces_advanced<WHITE>(p) - heavy_pieces_advanced<BLACK>(p);
-    P += score_table<patterns::TRAPPED_ROOKS>(p);
   }
 
   // The men as sets, for the terms that walk the board.
