@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/position.h"
 
 using SquareSet = uint64_t;
@@ -21,7 +25,8 @@ inline constexpr std::array<SquareSet, 65> SQUARE_OR_NONE = [] {
   for (int32_t sq = 0; sq < 64; ++sq) sets[sq + 1] = SquareSet{1} << sq;
   return sets;
 }();
-inline SquareSet square_or_none(int32_t sq) { return SQUARE_OR_NONE[sq + 1]; }
+// (Read through a pointer to entry 1, so that the index needs no addition.)
+inline SquareSet square_or_none(int64_t sq) { return (SQUARE_OR_NONE.data() + 1)[sq]; }
 
 constexpr SquareSet FILE_A_SQUARES = 0x0101010101010101ull;
 constexpr SquareSet FILE_H_SQUARES = 0x8080808080808080ull;
@@ -80,8 +85,16 @@ struct Occupancy {
   SquareSet all() const { return men[WHITE] | men[BLACK]; }
 };
 
+// The number of bits in a byte.
+inline constexpr std::array<uint8_t, 256> BYTE_COUNT = [] {
+  std::array<uint8_t, 256> counts{};
+  for (uint32_t m = 0; m < 256; ++m) counts[m] = static_cast<uint8_t>(std::popcount(m));
+  return counts;
+}();
+
+// Slot by slot, for any assignment of types to slots.
 template <int32_t Colour>
-inline void add_colour(Occupancy& o, const Position& p) {
+inline void add_colour_slot_by_slot(Occupancy& o, const Position& p) {
   constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
   constexpr int32_t pawn_type = Colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
   SquareSet men = 0;
@@ -113,6 +126,79 @@ inline void add_colour(Occupancy& o, const Position& p) {
   o.pawn_count[Colour] = low_count + slot_count;
   (Colour == WHITE ? o.pawn_slots.white : o.pawn_slots.black) = slot_pawns;
   (Colour == WHITE ? o.pawn_slots.white_pawns : o.pawn_slots.black_pawns) = slot_count;
+}
+
+// The value, kept in a general register. A run of table lookups indexed by
+// such values stays one load and one or each: left to itself, the compiler
+// turns it into vector code that gathers the entries at several times the
+// cost.
+inline int64_t scalar(int32_t value) {
+  int64_t wide = value;
+#if defined(__GNUC__)
+  asm("" : "+r"(wide));
+#endif
+  return wide;
+}
+
+// A colour's sixteen slots as bit masks (bit i for slot first + i): those
+// off the board, and those whose type is the given one.
+struct SlotMasks {
+  uint32_t off_board;
+  uint32_t of_type;
+};
+
+template <int32_t First>
+inline SlotMasks slot_masks(const Position& p, int32_t type) {
+#if defined(__SSE2__)
+  // Four slots to a vector. Packing with saturation keeps each word's sign,
+  // so the byte mask has the sign of every square (-1 off the board) and of
+  // every type comparison.
+  const auto load = [](const int32_t* words) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words)); };
+  const auto signs = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
+  };
+  const int32_t* sq = p.square + First;
+  const int32_t* ty = p.type + First;
+  const __m128i t = _mm_set1_epi32(type);
+  return {signs(load(sq), load(sq + 4), load(sq + 8), load(sq + 12)),
+          signs(_mm_cmpeq_epi32(load(ty), t), _mm_cmpeq_epi32(load(ty + 4), t), _mm_cmpeq_epi32(load(ty + 8), t),
+                _mm_cmpeq_epi32(load(ty + 12), t))};
+#else
+  SlotMasks m{0, 0};
+  for (int32_t i = 0; i < 16; ++i) {
+    m.off_board |= static_cast<uint32_t>(p.square[First + i] < 0) << i;
+    m.of_type |= static_cast<uint32_t>(p.type[First + i] == type) << i;
+  }
+  return m;
+#endif
+}
+
+// As in every game: no pawn in the slots of the pieces, a pawn in every pawn
+// slot. Then the pawns are the men of the pawn slots and the pieces those of
+// the piece slots, and no slot's type needs looking at one by one.
+template <int32_t Colour>
+inline void add_colour(Occupancy& o, const Position& p) {
+  constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
+  constexpr int32_t pawn_type = Colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
+  const SlotMasks m = slot_masks<first>(p, pawn_type);
+  const uint32_t on_board = ~m.off_board & 0xFFFFu;
+  if ((m.of_type & 0xFF00u) != 0xFF00u || (m.of_type & on_board & 0xFFu) != 0) {
+    add_colour_slot_by_slot<Colour>(o, p);
+    return;
+  }
+  SquareSet pieces = 0;
+  SquareSet pawns = 0;
+  for (int32_t i = 0; i < SLOT_FIRST_PAWN; ++i) {
+    pieces |= square_or_none(scalar(p.square[first + i]));
+    pawns |= square_or_none(scalar(p.square[first + SLOT_FIRST_PAWN + i]));
+  }
+  const int32_t pawn_count = BYTE_COUNT[on_board >> SLOT_FIRST_PAWN];
+  o.men[Colour] = pieces | pawns;
+  o.pawns[Colour] = pawns;
+  o.pieces[Colour] = on_board & 0xFFu;
+  o.pawn_count[Colour] = pawn_count;
+  (Colour == WHITE ? o.pawn_slots.white : o.pawn_slots.black) = pawns;
+  (Colour == WHITE ? o.pawn_slots.white_pawns : o.pawn_slots.black_pawns) = pawn_count;
 }
 
 inline Occupancy occupancy_of(const Position& p) {
