@@ -43,7 +43,8 @@ constexpr int32_t count_squares(SquareSet s) {
 
 // The lowest and the highest square of a set that is not empty.
 constexpr int32_t lowest_square(SquareSet s) { return std::countr_zero(s); }
-constexpr int32_t highest_square(SquareSet s) { return 63 - std::countl_zero(s); }
+// (63 ^ n is 63 - n for n in 0-63, and reads as the bit scan itself.)
+constexpr int32_t highest_square(SquareSet s) { return 63 ^ std::countl_zero(s); }
 
 // The pawns of the pawn slots as sets of squares: the slots 8-15 (White)
 // and 24-31 (Black) on the board whose type is still a pawn of their
@@ -80,6 +81,10 @@ struct Occupancy {
   SquareSet men[2] = {0, 0};
   SquareSet pawns[2] = {0, 0};
   uint32_t pieces[2] = {0, 0};
+  // Of those, the slots 0-7 whose man is of the type the slot starts the
+  // game with (king, queen, rook, rook, bishop, bishop, knight, knight), as
+  // in every game.
+  uint32_t own_type_pieces[2] = {0, 0};
   int32_t pawn_count[2] = {0, 0};
   PawnSets pawn_slots;
   SquareSet all() const { return men[WHITE] | men[BLACK]; }
@@ -145,7 +150,11 @@ inline int64_t scalar(int32_t value) {
 struct SlotMasks {
   uint32_t off_board;
   uint32_t of_type;
+  uint32_t own_type;  // slots 0-7 only
 };
+
+// The type each slot of a colour starts the game with, for slots 0-7.
+inline constexpr int32_t START_SLOT_TYPES[8] = {KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT};
 
 template <int32_t First>
 inline SlotMasks slot_masks(const Position& p, int32_t type) {
@@ -160,14 +169,18 @@ inline SlotMasks slot_masks(const Position& p, int32_t type) {
   const int32_t* sq = p.square + First;
   const int32_t* ty = p.type + First;
   const __m128i t = _mm_set1_epi32(type);
+  const __m128i zero = _mm_setzero_si128();
   return {signs(load(sq), load(sq + 4), load(sq + 8), load(sq + 12)),
           signs(_mm_cmpeq_epi32(load(ty), t), _mm_cmpeq_epi32(load(ty + 4), t), _mm_cmpeq_epi32(load(ty + 8), t),
-                _mm_cmpeq_epi32(load(ty + 12), t))};
+                _mm_cmpeq_epi32(load(ty + 12), t)),
+          signs(_mm_cmpeq_epi32(load(ty), load(START_SLOT_TYPES)),
+                _mm_cmpeq_epi32(load(ty + 4), load(START_SLOT_TYPES + 4)), zero, zero)};
 #else
-  SlotMasks m{0, 0};
+  SlotMasks m{0, 0, 0};
   for (int32_t i = 0; i < 16; ++i) {
     m.off_board |= static_cast<uint32_t>(p.square[First + i] < 0) << i;
     m.of_type |= static_cast<uint32_t>(p.type[First + i] == type) << i;
+    if (i < 8) m.own_type |= static_cast<uint32_t>(p.type[First + i] == START_SLOT_TYPES[i]) << i;
   }
   return m;
 #endif
@@ -184,6 +197,7 @@ inline void add_colour(Occupancy& o, const Position& p) {
   const uint32_t on_board = ~m.off_board & 0xFFFFu;
   if ((m.of_type & 0xFF00u) != 0xFF00u || (m.of_type & on_board & 0xFFu) != 0) {
     add_colour_slot_by_slot<Colour>(o, p);
+    o.own_type_pieces[Colour] = o.pieces[Colour] & m.own_type;
     return;
   }
   SquareSet pieces = 0;
@@ -196,6 +210,7 @@ inline void add_colour(Occupancy& o, const Position& p) {
   o.men[Colour] = pieces | pawns;
   o.pawns[Colour] = pawns;
   o.pieces[Colour] = on_board & 0xFFu;
+  o.own_type_pieces[Colour] = on_board & m.own_type;
   o.pawn_count[Colour] = pawn_count;
   (Colour == WHITE ? o.pawn_slots.white : o.pawn_slots.black) = pawns;
   (Colour == WHITE ? o.pawn_slots.white_pawns : o.pawn_slots.black_pawns) = pawn_count;
