@@ -146,18 +146,26 @@ inline int64_t scalar(int32_t value) {
 }
 
 // A colour's sixteen slots as bit masks (bit i for slot first + i): those
-// off the board, and those whose type is the given one.
+// off the board, and those whose type is the one the slot starts the game
+// with (the piece's for the slots 0-7, the colour's pawn for the pawn slots).
 struct SlotMasks {
   uint32_t off_board;
-  uint32_t of_type;
-  uint32_t own_type;  // slots 0-7 only
+  uint32_t start_type;
 };
 
-// The type each slot of a colour starts the game with, for slots 0-7.
-inline constexpr int32_t START_SLOT_TYPES[8] = {KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT};
+// The types the slots of a colour start the game with.
+template <int32_t Colour>
+inline constexpr int32_t START_SLOT_TYPES[16] = {
+    KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT,
+    Colour == WHITE ? WHITE_PAWN : BLACK_PAWN, Colour == WHITE ? WHITE_PAWN : BLACK_PAWN,
+    Colour == WHITE ? WHITE_PAWN : BLACK_PAWN, Colour == WHITE ? WHITE_PAWN : BLACK_PAWN,
+    Colour == WHITE ? WHITE_PAWN : BLACK_PAWN, Colour == WHITE ? WHITE_PAWN : BLACK_PAWN,
+    Colour == WHITE ? WHITE_PAWN : BLACK_PAWN, Colour == WHITE ? WHITE_PAWN : BLACK_PAWN};
 
-template <int32_t First>
-inline SlotMasks slot_masks(const Position& p, int32_t type) {
+template <int32_t Colour>
+inline SlotMasks slot_masks(const Position& p) {
+  constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
+  const int32_t* start = START_SLOT_TYPES<Colour>;
 #if defined(__SSE2__)
   // Four slots to a vector. Packing with saturation keeps each word's sign,
   // so the byte mask has the sign of every square (-1 off the board) and of
@@ -166,38 +174,33 @@ inline SlotMasks slot_masks(const Position& p, int32_t type) {
   const auto signs = [](__m128i a, __m128i b, __m128i c, __m128i d) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
   };
-  const int32_t* sq = p.square + First;
-  const int32_t* ty = p.type + First;
-  const __m128i t = _mm_set1_epi32(type);
-  const __m128i zero = _mm_setzero_si128();
-  return {signs(load(sq), load(sq + 4), load(sq + 8), load(sq + 12)),
-          signs(_mm_cmpeq_epi32(load(ty), t), _mm_cmpeq_epi32(load(ty + 4), t), _mm_cmpeq_epi32(load(ty + 8), t),
-                _mm_cmpeq_epi32(load(ty + 12), t)),
-          signs(_mm_cmpeq_epi32(load(ty), load(START_SLOT_TYPES)),
-                _mm_cmpeq_epi32(load(ty + 4), load(START_SLOT_TYPES + 4)), zero, zero)};
+  const int32_t* sq = p.square + first;
+  const int32_t* ty = p.type + first;
+  const auto same = [&](int32_t i) { return _mm_cmpeq_epi32(load(ty + i), load(start + i)); };
+  return {signs(load(sq), load(sq + 4), load(sq + 8), load(sq + 12)), signs(same(0), same(4), same(8), same(12))};
 #else
-  SlotMasks m{0, 0, 0};
+  SlotMasks m{0, 0};
   for (int32_t i = 0; i < 16; ++i) {
-    m.off_board |= static_cast<uint32_t>(p.square[First + i] < 0) << i;
-    m.of_type |= static_cast<uint32_t>(p.type[First + i] == type) << i;
-    if (i < 8) m.own_type |= static_cast<uint32_t>(p.type[First + i] == START_SLOT_TYPES[i]) << i;
+    m.off_board |= static_cast<uint32_t>(p.square[first + i] < 0) << i;
+    m.start_type |= static_cast<uint32_t>(p.type[first + i] == start[i]) << i;
   }
   return m;
 #endif
 }
 
-// As in every game: no pawn in the slots of the pieces, a pawn in every pawn
-// slot. Then the pawns are the men of the pawn slots and the pieces those of
-// the piece slots, and no slot's type needs looking at one by one.
+// As in every game: each man of the slots 0-7 of its slot's type. Then the
+// pawns are the men of the pawn slots of the pawn type (the others came from
+// promotions) and the pieces all other men, and the masks of the slots say
+// which is which.
 template <int32_t Colour>
 inline void add_colour(Occupancy& o, const Position& p) {
   constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
-  constexpr int32_t pawn_type = Colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
-  const SlotMasks m = slot_masks<first>(p, pawn_type);
+  const SlotMasks m = slot_masks<Colour>(p);
   const uint32_t on_board = ~m.off_board & 0xFFFFu;
-  if ((m.of_type & 0xFF00u) != 0xFF00u || (m.of_type & on_board & 0xFFu) != 0) {
+  const uint32_t other_type = on_board & ~m.start_type;
+  if ((other_type & 0xFFu) != 0) {
     add_colour_slot_by_slot<Colour>(o, p);
-    o.own_type_pieces[Colour] = o.pieces[Colour] & m.own_type;
+    o.own_type_pieces[Colour] = o.pieces[Colour] & m.start_type & 0xFFu;
     return;
   }
   SquareSet pieces = 0;
@@ -206,19 +209,23 @@ inline void add_colour(Occupancy& o, const Position& p) {
     pieces |= square_or_none(scalar(p.square[first + i]));
     pawns |= square_or_none(scalar(p.square[first + SLOT_FIRST_PAWN + i]));
   }
-  const int32_t pawn_count = BYTE_COUNT[on_board >> SLOT_FIRST_PAWN];
+  // Promoted pieces in the pawn slots.
+  for (uint32_t promoted = other_type; promoted != 0; promoted &= promoted - 1) {
+    const SquareSet bit = square_bit(p.square[first + std::countr_zero(promoted)]);
+    pawns &= ~bit;
+    pieces |= bit;
+  }
+  const uint32_t pawn_slots = on_board & m.start_type & 0xFF00u;
+  const int32_t pawn_count = BYTE_COUNT[pawn_slots >> SLOT_FIRST_PAWN];
   o.men[Colour] = pieces | pawns;
   o.pawns[Colour] = pawns;
-  o.pieces[Colour] = on_board & 0xFFu;
-  o.own_type_pieces[Colour] = on_board & m.own_type;
+  o.pieces[Colour] = on_board & ~pawn_slots;
+  o.own_type_pieces[Colour] = on_board & 0xFFu;
   o.pawn_count[Colour] = pawn_count;
   (Colour == WHITE ? o.pawn_slots.white : o.pawn_slots.black) = pawns;
   (Colour == WHITE ? o.pawn_slots.white_pawns : o.pawn_slots.black_pawns) = pawn_count;
 }
 
-inline Occupancy occupancy_of(const Position& p) {
-  Occupancy o;
-  add_colour<WHITE>(o, p);
-  add_colour<BLACK>(o, p);
-  return o;
-}
+// The men of the Position as sets. Out of line, so that the evaluation that
+// calls it keeps its own registers for its terms.
+Occupancy occupancy_of(const Position& p);
