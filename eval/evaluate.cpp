@@ -319,10 +319,11 @@ constexpr TropismTable PIECE_TROPISM = build_tropism(piece_tropism);
 // initial set to the enemy king.
 template <int32_t Us>
 int32_t pressure(const Position& p) {
-  const auto& queen = QUEEN_TROPISM[king_square(p, other(Us))];
-  const auto& piece = PIECE_TROPISM[king_square(p, other(Us))];
-  int32_t u = queen[p.square[slot_of(Us, SLOT_QUEEN)] + 1];
-  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot) u += piece[p.square[slot_of(Us, slot)] + 1];
+  // Read through pointers to entry 1, so that a square needs no addition.
+  const int8_t* queen = QUEEN_TROPISM[king_square(p, other(Us))].data() + 1;
+  const int8_t* piece = PIECE_TROPISM[king_square(p, other(Us))].data() + 1;
+  int32_t u = queen[scalar(p.square[slot_of(Us, SLOT_QUEEN)])];
+  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot) u += piece[scalar(p.square[slot_of(Us, slot)])];
   return u;
 }
 
