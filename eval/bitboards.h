@@ -31,14 +31,18 @@ inline SquareSet square_or_none(int64_t sq) { return (SQUARE_OR_NONE.data() + 1)
 constexpr SquareSet FILE_A_SQUARES = 0x0101010101010101ull;
 constexpr SquareSet FILE_H_SQUARES = 0x8080808080808080ull;
 
-// The number of squares in the set. Written out rather than left to
-// std::popcount, which without a popcount instruction in the target becomes
-// a library call.
+// The number of squares in the set: the popcount instruction where the
+// target has it, else written out rather than left to std::popcount, which
+// without the instruction becomes a library call.
 constexpr int32_t count_squares(SquareSet s) {
+#if defined(__POPCNT__)
+  return std::popcount(s);
+#else
   s = s - ((s >> 1) & 0x5555555555555555ull);
   s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
   s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return static_cast<int32_t>((s * 0x0101010101010101ull) >> 56);
+#endif
 }
 
 // The lowest and the highest square of a set that is not empty.
