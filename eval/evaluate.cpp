@@ -554,8 +554,7 @@ namespace {
   // The men as sets, for the terms that walk the board.
   const bool safety = king_safety_applies(p);
   const bool with_sets = safety || phase <= PHASE_LATE_MIDDLEGAME;
-  Occupancy occupancy;
-  if (with_sets) occupancy = occupancy_of(p);
+  const Occupancy occupancy = with_sets ? occupancy_of(p) : Occupancy{};
 
   if (safety) P += king_safety(p, occupancy);
   if (phase <= PHASE_PAWN_ENDING)
