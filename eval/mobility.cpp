@@ -182,7 +182,7 @@ template <int32_t Us, int32_t Slot, int32_t Type>
 
 // One colour's walk, counted positive for that colour.
 template <int32_t Us>
-SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_line) {
+[[gnu::always_inline]] inline SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_line) {
   constexpr int32_t them = Us ^ 1;
   constexpr int32_t first_slot = Us == WHITE ? 0 : BLACK_SLOT_OFFSET;
   constexpr int32_t pawn_type = Us == WHITE ? WHITE_PAWN : BLACK_PAWN;
