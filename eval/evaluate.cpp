@@ -334,7 +334,7 @@ bool king_safety_applies(const Position& p) {
   return false;
 }
 
-int32_t king_safety(const Position& p, const Occupancy& occupancy) {
+[[gnu::always_inline]] inline int32_t king_safety(const Position& p, const Occupancy& occupancy) {
   const int32_t m = std::min(shelter<WHITE>(p, occupancy.pawns[WHITE]), MAX_SHELTER);
   const int32_t r = std::min(shelter<BLACK>(p, occupancy.pawns[BLACK]), MAX_SHELTER);
   const int32_t u = pressure<WHITE>(p);
