@@ -45,6 +45,18 @@ constexpr int32_t count_squares(SquareSet s) {
 #endif
 }
 
+// The same for a set of a few squares: without the popcount instruction a
+// loop over them costs less than the count written out.
+inline int32_t count_few_squares(SquareSet s) {
+#if defined(__POPCNT__)
+  return std::popcount(s);
+#else
+  int32_t n = 0;
+  for (; s != 0; s &= s - 1) ++n;
+  return n;
+#endif
+}
+
 // The lowest and the highest square of a set that is not empty.
 constexpr int32_t lowest_square(SquareSet s) { return std::countr_zero(s); }
 // (63 ^ n is 63 - n for n in 0-63, and reads as the bit scan itself.)

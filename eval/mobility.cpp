@@ -91,7 +91,7 @@ struct PieceWalk {
         meet(target, std::abs(direction_table[from][target]));
       }
     } else {
-      int32_t guards = count_squares(met);
+      int32_t guards = count_few_squares(met);
       empty_targets = count - guards;
       for (SquareSet m = met & enemies; m != 0; m &= m - 1) {
         const int32_t other = p.board[lowest_square(m)];
