@@ -233,13 +233,17 @@ template <int32_t Us>
       Us == WHITE ? (own_pawns & ~FILE_A_SQUARES) << 7 : (own_pawns & ~FILE_A_SQUARES) >> 9;
   const SquareSet towards_h =
       Us == WHITE ? (own_pawns & ~FILE_H_SQUARES) << 9 : (own_pawns & ~FILE_H_SQUARES) >> 7;
-  for (const SquareSet targets : {towards_a, towards_h}) {
-    for (SquareSet v = targets & occupancy.men[them]; v != 0; v &= v - 1) {
-      score.att += p.value[p.board[lowest_square(v)]] - ATTACKING_PAWN_VALUE;
-      ++score.mob;
-    }
-    for (SquareSet g = targets & occupancy.men[Us]; g != 0; g &= g - 1) score.att += guard_bonus(pawn_type);
+  for (SquareSet v = towards_a & occupancy.men[them]; v != 0; v &= v - 1) {
+    score.att += p.value[p.board[lowest_square(v)]] - ATTACKING_PAWN_VALUE;
+    ++score.mob;
   }
+  for (SquareSet v = towards_h & occupancy.men[them]; v != 0; v &= v - 1) {
+    score.att += p.value[p.board[lowest_square(v)]] - ATTACKING_PAWN_VALUE;
+    ++score.mob;
+  }
+  const int32_t guards =
+      count_few_squares(towards_a & occupancy.men[Us]) + count_few_squares(towards_h & occupancy.men[Us]);
+  score.att += guard_bonus(pawn_type) * guards;
   return score;
 }
 
