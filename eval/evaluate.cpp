@@ -323,7 +323,8 @@ int32_t pressure(const Position& p) {
   const int8_t* queen = QUEEN_TROPISM[king_square(p, other(Us))].data() + 1;
   const int8_t* piece = PIECE_TROPISM[king_square(p, other(Us))].data() + 1;
   int32_t u = queen[scalar(p.square[slot_of(Us, SLOT_QUEEN)])];
-  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot) u += piece[scalar(p.square[slot_of(Us, slot)])];
+  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot)
+    u += piece[scalar(p.square[slot_of(Us, slot)])];
   return u;
 }
 

@@ -150,8 +150,8 @@ struct MenSets {
 };
 
 template <int32_t Us, int32_t Type>
-[[gnu::always_inline]] inline int32_t walk_piece(const Position& p, const MenSets& men, int32_t from,
-                                                 int32_t own_value, int32_t rook_line, SideScore& score) {
+[[gnu::always_inline]] inline int32_t walk_piece(const Position& p, const MenSets& men, int32_t from, int32_t own_value,
+                                                 int32_t rook_line, SideScore& score) {
   if (rook_line != 0)
     return PieceWalk<Us, Type, true>{p, men.occupied, men.enemies, from, own_value, rook_line, score}.walk();
   return PieceWalk<Us, Type, false>{p, men.occupied, men.enemies, from, own_value, 0, score}.walk();

@@ -183,7 +183,8 @@ TEST(PatternTables, UnrolledMatcherAgreesWithTheTables) {
 int32_t expected_of_phase(const Position& p, int32_t phase) {
   int32_t sum = 0;
   if (phase == PHASE_OPENING) sum += score_patterns(p, DEVELOPMENT_BLOCKERS);
-  if (phase <= PHASE_LATE_MIDDLEGAME) sum += score_patterns(p, MIDDLEGAME_PATTERNS) + score_patterns(p, KNIGHT_OUTPOSTS);
+  if (phase <= PHASE_LATE_MIDDLEGAME)
+    sum += score_patterns(p, MIDDLEGAME_PATTERNS) + score_patterns(p, KNIGHT_OUTPOSTS);
   if (phase <= PHASE_ENDGAME) sum += score_patterns(p, TRAPPED_AND_MISPLACED);
   if (phase >= PHASE_LATE_MIDDLEGAME && phase <= PHASE_ENDGAME) sum += score_patterns(p, TRAPPED_ROOKS);
   return sum;
