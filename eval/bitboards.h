@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/position.h"
 
 using SquareSet = uint64_t;
@@ -21,24 +25,42 @@ inline constexpr std::array<SquareSet, 65> SQUARE_OR_NONE = [] {
   for (int32_t sq = 0; sq < 64; ++sq) sets[sq + 1] = SquareSet{1} << sq;
   return sets;
 }();
-inline SquareSet square_or_none(int32_t sq) { return SQUARE_OR_NONE[sq + 1]; }
+// (Read through a pointer to entry 1, so that the index needs no addition.)
+inline SquareSet square_or_none(int64_t sq) { return (SQUARE_OR_NONE.data() + 1)[sq]; }
 
 constexpr SquareSet FILE_A_SQUARES = 0x0101010101010101ull;
 constexpr SquareSet FILE_H_SQUARES = 0x8080808080808080ull;
 
-// The number of squares in the set. Written out rather than left to
-// std::popcount, which without a popcount instruction in the target becomes
-// a library call.
+// The number of squares in the set: the popcount instruction where the
+// target has it, else written out rather than left to std::popcount, which
+// without the instruction becomes a library call.
 constexpr int32_t count_squares(SquareSet s) {
+#if defined(__POPCNT__)
+  return std::popcount(s);
+#else
   s = s - ((s >> 1) & 0x5555555555555555ull);
   s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
   s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return static_cast<int32_t>((s * 0x0101010101010101ull) >> 56);
+#endif
+}
+
+// The same for a set of a few squares: without the popcount instruction a
+// loop over them costs less than the count written out.
+inline int32_t count_few_squares(SquareSet s) {
+#if defined(__POPCNT__)
+  return std::popcount(s);
+#else
+  int32_t n = 0;
+  for (; s != 0; s &= s - 1) ++n;
+  return n;
+#endif
 }
 
 // The lowest and the highest square of a set that is not empty.
 constexpr int32_t lowest_square(SquareSet s) { return std::countr_zero(s); }
-constexpr int32_t highest_square(SquareSet s) { return 63 - std::countl_zero(s); }
+// (63 ^ n is 63 - n for n in 0-63, and reads as the bit scan itself.)
+constexpr int32_t highest_square(SquareSet s) { return 63 ^ std::countl_zero(s); }
 
 // The pawns of the pawn slots as sets of squares: the slots 8-15 (White)
 // and 24-31 (Black) on the board whose type is still a pawn of their
@@ -75,13 +97,25 @@ struct Occupancy {
   SquareSet men[2] = {0, 0};
   SquareSet pawns[2] = {0, 0};
   uint32_t pieces[2] = {0, 0};
+  // Of those, the slots 0-7 whose man is of the type the slot starts the
+  // game with (king, queen, rook, rook, bishop, bishop, knight, knight), as
+  // in every game.
+  uint32_t own_type_pieces[2] = {0, 0};
   int32_t pawn_count[2] = {0, 0};
   PawnSets pawn_slots;
   SquareSet all() const { return men[WHITE] | men[BLACK]; }
 };
 
+// The number of bits in a byte.
+inline constexpr std::array<uint8_t, 256> BYTE_COUNT = [] {
+  std::array<uint8_t, 256> counts{};
+  for (uint32_t m = 0; m < 256; ++m) counts[m] = static_cast<uint8_t>(std::popcount(m));
+  return counts;
+}();
+
+// Slot by slot, for any assignment of types to slots.
 template <int32_t Colour>
-inline void add_colour(Occupancy& o, const Position& p) {
+inline void add_colour_slot_by_slot(Occupancy& o, const Position& p) {
   constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
   constexpr int32_t pawn_type = Colour == WHITE ? WHITE_PAWN : BLACK_PAWN;
   SquareSet men = 0;
@@ -115,9 +149,99 @@ inline void add_colour(Occupancy& o, const Position& p) {
   (Colour == WHITE ? o.pawn_slots.white_pawns : o.pawn_slots.black_pawns) = slot_count;
 }
 
-inline Occupancy occupancy_of(const Position& p) {
-  Occupancy o;
-  add_colour<WHITE>(o, p);
-  add_colour<BLACK>(o, p);
-  return o;
+// The value, kept in a general register. A run of table lookups indexed by
+// such values stays one load and one or each: left to itself, the compiler
+// turns it into vector code that gathers the entries at several times the
+// cost.
+inline int64_t scalar(int32_t value) {
+  int64_t wide = value;
+#if defined(__GNUC__)
+  asm("" : "+r"(wide));
+#endif
+  return wide;
 }
+
+// A colour's sixteen slots as bit masks (bit i for slot first + i): those
+// off the board, and those whose type is the one the slot starts the game
+// with (the piece's for the slots 0-7, the colour's pawn for the pawn slots).
+struct SlotMasks {
+  uint32_t off_board;
+  uint32_t start_type;
+};
+
+// The types the slots of a colour start the game with.
+template <int32_t Colour>
+inline constexpr int32_t START_SLOT_TYPES[16] = {
+    KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT,
+    Colour == WHITE ? WHITE_PAWN : BLACK_PAWN, Colour == WHITE ? WHITE_PAWN : BLACK_PAWN,
+    Colour == WHITE ? WHITE_PAWN : BLACK_PAWN, Colour == WHITE ? WHITE_PAWN : BLACK_PAWN,
+    Colour == WHITE ? WHITE_PAWN : BLACK_PAWN, Colour == WHITE ? WHITE_PAWN : BLACK_PAWN,
+    Colour == WHITE ? WHITE_PAWN : BLACK_PAWN, Colour == WHITE ? WHITE_PAWN : BLACK_PAWN};
+
+template <int32_t Colour>
+inline SlotMasks slot_masks(const Position& p) {
+  constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
+  const int32_t* start = START_SLOT_TYPES<Colour>;
+#if defined(__SSE2__)
+  // Four slots to a vector. Packing with saturation keeps each word's sign,
+  // so the byte mask has the sign of every square (-1 off the board) and of
+  // every type comparison.
+  const auto load = [](const int32_t* words) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words)); };
+  const auto signs = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
+  };
+  const int32_t* sq = p.square + first;
+  const int32_t* ty = p.type + first;
+  const auto same = [&](int32_t i) { return _mm_cmpeq_epi32(load(ty + i), load(start + i)); };
+  return {signs(load(sq), load(sq + 4), load(sq + 8), load(sq + 12)), signs(same(0), same(4), same(8), same(12))};
+#else
+  SlotMasks m{0, 0};
+  for (int32_t i = 0; i < 16; ++i) {
+    m.off_board |= static_cast<uint32_t>(p.square[first + i] < 0) << i;
+    m.start_type |= static_cast<uint32_t>(p.type[first + i] == start[i]) << i;
+  }
+  return m;
+#endif
+}
+
+// As in every game: each man of the slots 0-7 of its slot's type. Then the
+// pawns are the men of the pawn slots of the pawn type (the others came from
+// promotions) and the pieces all other men, and the masks of the slots say
+// which is which.
+template <int32_t Colour>
+inline void add_colour(Occupancy& o, const Position& p) {
+  constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
+  const SlotMasks m = slot_masks<Colour>(p);
+  const uint32_t on_board = ~m.off_board & 0xFFFFu;
+  const uint32_t other_type = on_board & ~m.start_type;
+  if ((other_type & 0xFFu) != 0) {
+    add_colour_slot_by_slot<Colour>(o, p);
+    o.own_type_pieces[Colour] = o.pieces[Colour] & m.start_type & 0xFFu;
+    return;
+  }
+  SquareSet pieces = 0;
+  SquareSet pawns = 0;
+  for (int32_t i = 0; i < SLOT_FIRST_PAWN; ++i) {
+    pieces |= square_or_none(scalar(p.square[first + i]));
+    pawns |= square_or_none(scalar(p.square[first + SLOT_FIRST_PAWN + i]));
+  }
+  // Promoted pieces in the pawn slots.
+  for (uint32_t promoted = other_type; promoted != 0; promoted &= promoted - 1) {
+    const SquareSet bit = square_bit(p.square[first + std::countr_zero(promoted)]);
+    pawns &= ~bit;
+    pieces |= bit;
+  }
+  const uint32_t pawn_slots = on_board & m.start_type & 0xFF00u;
+  const int32_t pawn_count = BYTE_COUNT[pawn_slots >> SLOT_FIRST_PAWN];
+  o.men[Colour] = pieces | pawns;
+  o.pawns[Colour] = pawns;
+  o.pieces[Colour] = on_board & ~pawn_slots;
+  o.own_type_pieces[Colour] = on_board & 0xFFu;
+  o.pawn_count[Colour] = pawn_count;
+  (Colour == WHITE ? o.pawn_slots.white : o.pawn_slots.black) = pawns;
+  (Colour == WHITE ? o.pawn_slots.white_pawns : o.pawn_slots.black_pawns) = pawn_count;
+}
+
+// The men of the Position as sets. Out of line, so that the evaluation that
+// calls it keeps its own registers for its terms.
+Occupancy occupancy_of(const Position& p);

@@ -40,7 +40,6 @@
 namespace {
 
 using namespace squares;
-using patterns::score_table;
 
 // ---------------------------------------------------------------------------
 // Colour helpers for the terms written once for both colours.
@@ -320,10 +319,12 @@ constexpr TropismTable PIECE_TROPISM = build_tropism(piece_tropism);
 // initial set to the enemy king.
 template <int32_t Us>
 int32_t pressure(const Position& p) {
-  const auto& queen = QUEEN_TROPISM[king_square(p, other(Us))];
-  const auto& piece = PIECE_TROPISM[king_square(p, other(Us))];
-  int32_t u = queen[p.square[slot_of(Us, SLOT_QUEEN)] + 1];
-  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot) u += piece[p.square[slot_of(Us, slot)] + 1];
+  // Read through pointers to entry 1, so that a square needs no addition.
+  const int8_t* queen = QUEEN_TROPISM[king_square(p, other(Us))].data() + 1;
+  const int8_t* piece = PIECE_TROPISM[king_square(p, other(Us))].data() + 1;
+  int32_t u = queen[scalar(p.square[slot_of(Us, SLOT_QUEEN)])];
+  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot)
+    u += piece[scalar(p.square[slot_of(Us, slot)])];
   return u;
 }
 
@@ -334,7 +335,7 @@ bool king_safety_applies(const Position& p) {
   return false;
 }
 
-int32_t king_safety(const Position& p, const Occupancy& occupancy) {
+[[gnu::always_inline]] inline int32_t king_safety(const Position& p, const Occupancy& occupancy) {
   const int32_t m = std::min(shelter<WHITE>(p, occupancy.pawns[WHITE]), MAX_SHELTER);
   const int32_t r = std::min(shelter<BLACK>(p, occupancy.pawns[BLACK]), MAX_SHELTER);
   const int32_t u = pressure<WHITE>(p);
@@ -530,16 +531,13 @@ namespace {
   int32_t B = 0;
   const int32_t phase = compute_phase(p);
 
-  if (phase == PHASE_OPENING) P += score_table<patterns::DEVELOPMENT_BLOCKERS>(p);
+  P += patterns::score_tables_of_phase(p, phase);
   if (phase <= PHASE_MIDDLEGAME) S += early_queen<WHITE>(p) - early_queen<BLACK>(p);
   if (phase <= PHASE_LATE_MIDDLEGAME) {
     P += castling<WHITE>(p) - castling<BLACK>(p);
-    P += score_table<patterns::MIDDLEGAME_PATTERNS>(p);
     P += fianchetto<WHITE>(p) - fianchetto<BLACK>(p);
-    P += score_table<patterns::KNIGHT_OUTPOSTS>(p);
     S += king_off_back_rank<WHITE>(p) - king_off_back_rank<BLACK>(p);
   }
-  if (phase <= PHASE_ENDGAME) P += score_table<patterns::TRAPPED_AND_MISPLACED>(p);
 
   int32_t white_rook_line = 0;
   int32_t black_rook_line = 0;
@@ -552,14 +550,12 @@ namespace {
   }
   if (phase >= PHASE_LATE_MIDDLEGAME && phase <= PHASE_ENDGAME) {
     P += heavy_pieces_advanced<WHITE>(p) - heavy_pieces_advanced<BLACK>(p);
-    P += score_table<patterns::TRAPPED_ROOKS>(p);
   }
 
   // The men as sets, for the terms that walk the board.
   const bool safety = king_safety_applies(p);
   const bool with_sets = safety || phase <= PHASE_LATE_MIDDLEGAME;
-  Occupancy occupancy;
-  if (with_sets) occupancy = occupancy_of(p);
+  const Occupancy occupancy = with_sets ? occupancy_of(p) : Occupancy{};
 
   if (safety) P += king_safety(p, occupancy);
   if (phase <= PHASE_PAWN_ENDING)

@@ -25,6 +25,26 @@ constexpr uint32_t IMMOBILE_SLOTS = 0xFEu;
 constexpr int32_t MOBILITY_WEIGHT = 4;
 constexpr int32_t ATTACK_DIVISOR = 20;
 
+// By ray and square: the squares of the ray from that square on, the square
+// itself included, which a slider whose ray ends on a man there does not
+// reach. Laid out ray by ray, so that the square indexes a row at once.
+constexpr std::array<std::array<int32_t, 64>, RAY_COUNT> build_unreached() {
+  std::array<std::array<int32_t, 64>, RAY_COUNT> table{};
+  for (int32_t ray = 0; ray < RAY_COUNT; ++ray) {
+    const int32_t step = RAY_STEPS[ray];
+    const int32_t file_step = step == 8 || step == -8 ? 0 : (step == 1 || step == 9 || step == -7 ? 1 : -1);
+    for (int32_t sq = 0; sq < 64; ++sq) {
+      int32_t n = 1;
+      for (int32_t s = sq; s + step >= 0 && s + step < 64 && file_of(s) + file_step >= 0 && file_of(s) + file_step < 8;
+           s += step)
+        ++n;
+      table[ray][sq] = n;
+    }
+  }
+  return table;
+}
+constexpr std::array<std::array<int32_t, 64>, RAY_COUNT> UNREACHED = build_unreached();
+
 struct SideScore {
   int32_t mob = 0;
   int32_t att = 0;
@@ -48,7 +68,7 @@ struct PieceWalk {
   // The occupied square that ends a ray: a more valuable enemy piece is
   // attacked, anything else guarded. step: the absolute step from the piece
   // to the target.
-  void meet(int32_t target, int32_t step) {
+  [[gnu::always_inline]] void meet(int32_t target, int32_t step) {
     if (((enemies >> target) & 1u) != 0 && p.value[p.board[target]] > own_value) {
       score.att += p.value[p.board[target]] - own_value;
       ++score.mob;
@@ -61,7 +81,7 @@ struct PieceWalk {
 
   // King and knight: every target is its own ray. The men met are guards,
   // but for the more valuable enemy pieces among them.
-  void steps(SquareSet targets, int32_t count) {
+  [[gnu::always_inline]] void steps(SquareSet targets, int32_t count) {
     const SquareSet met = targets & occupied;
     if constexpr (OnRookLine) {
       empty_targets = count;
@@ -71,7 +91,7 @@ struct PieceWalk {
         meet(target, std::abs(direction_table[from][target]));
       }
     } else {
-      int32_t guards = count_squares(met);
+      int32_t guards = count_few_squares(met);
       empty_targets = count - guards;
       for (SquareSet m = met & enemies; m != 0; m &= m - 1) {
         const int32_t other = p.board[lowest_square(m)];
@@ -87,23 +107,23 @@ struct PieceWalk {
 
   // A ray ended by a man: its squares from that man onward are not reached.
   template <int32_t Ray>
-  void ray() {
+  [[gnu::always_inline]] void ray() {
     constexpr int32_t step = RAY_STEPS[Ray] < 0 ? -RAY_STEPS[Ray] : RAY_STEPS[Ray];
     const SquareSet met = move_sets.ray[from][Ray] & occupied;
     if (met == 0) return;
     // Along a growing ray the nearest man is the lowest square.
     const int32_t target = RAY_STEPS[Ray] > 0 ? lowest_square(met) : highest_square(met);
-    empty_targets -= move_sets.ray_length[target][Ray] + 1;
+    empty_targets -= UNREACHED[Ray][target];
     meet(target, step);
   }
 
   template <int32_t... Rays>
-  void rays() {
+  [[gnu::always_inline]] void rays() {
     (ray<Rays>(), ...);
   }
 
   // Returns the number of empty squares reached.
-  int32_t walk() {
+  [[gnu::always_inline]] int32_t walk() {
     if constexpr (Type == KING)
       steps(move_sets.king[from], move_sets.king_count[from]);
     else if constexpr (Type == KNIGHT)
@@ -123,53 +143,83 @@ struct PieceWalk {
   }
 };
 
+// The men as the walks see them: all of them, and the enemy's.
+struct MenSets {
+  SquareSet occupied;
+  SquareSet enemies;
+};
+
 template <int32_t Us, int32_t Type>
-int32_t walk_piece(const Position& p, const Occupancy& occupancy, int32_t from, int32_t own_value, int32_t rook_line,
-                   SideScore& score) {
-  const SquareSet occupied = occupancy.all();
-  const SquareSet enemies = occupancy.men[Us ^ 1];
+[[gnu::always_inline]] inline int32_t walk_piece(const Position& p, const MenSets& men, int32_t from, int32_t own_value,
+                                                 int32_t rook_line, SideScore& score) {
   if (rook_line != 0)
-    return PieceWalk<Us, Type, true>{p, occupied, enemies, from, own_value, rook_line, score}.walk();
-  return PieceWalk<Us, Type, false>{p, occupied, enemies, from, own_value, 0, score}.walk();
+    return PieceWalk<Us, Type, true>{p, men.occupied, men.enemies, from, own_value, rook_line, score}.walk();
+  return PieceWalk<Us, Type, false>{p, men.occupied, men.enemies, from, own_value, 0, score}.walk();
+}
+
+// The walk of one man of type Type in slot `slot`, into the score: its
+// empty targets count as mobility, and a queen, rook, bishop or knight of
+// the initial set (the slots 1-7 of a colour) that cannot move loses some.
+template <int32_t Us, int32_t Type>
+[[gnu::always_inline]] inline void walk_man(const Position& p, const MenSets& men, int32_t slot, int32_t rook_line,
+                                            SideScore& score) {
+  const int32_t empty_targets = walk_piece<Us, Type>(p, men, p.square[slot], p.value[slot], rook_line, score);
+  score.mob += empty_targets;
+  if (empty_targets == 0 && ((IMMOBILE_SLOTS >> (slot & 15)) & 1u) != 0) score.mob -= IMMOBILE_PENALTY;
+}
+
+// A man of the slots 0-7 whose type is the one its slot starts with: the
+// type and the slot known here.
+template <int32_t Us, int32_t Slot, int32_t Type>
+[[gnu::always_inline]] inline void walk_own_type(const Position& p, const MenSets& men, uint32_t slots,
+                                                 int32_t rook_line, SideScore& score) {
+  if (((slots >> Slot) & 1u) == 0) return;
+  constexpr int32_t slot = Us * BLACK_SLOT_OFFSET + Slot;
+  // Only the two rooks of the initial set guard along their line.
+  constexpr bool rook_slot = Slot == SLOT_QUEEN_ROOK || Slot == SLOT_KING_ROOK;
+  walk_man<Us, Type>(p, men, slot, rook_slot ? rook_line : 0, score);
 }
 
 // One colour's walk, counted positive for that colour.
 template <int32_t Us>
-SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_line) {
+[[gnu::always_inline]] inline SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_line) {
   constexpr int32_t them = Us ^ 1;
   constexpr int32_t first_slot = Us == WHITE ? 0 : BLACK_SLOT_OFFSET;
   constexpr int32_t pawn_type = Us == WHITE ? WHITE_PAWN : BLACK_PAWN;
   constexpr int32_t queen_rook = first_slot + SLOT_QUEEN_ROOK;
   constexpr int32_t king_rook = first_slot + SLOT_KING_ROOK;
   SideScore score;
-  // The men that are not pawns, slot by slot.
-  for (uint32_t men = occupancy.pieces[Us]; men != 0; men &= men - 1) {
-    const int32_t i = std::countr_zero(men);  // the slot within the colour
-    const int32_t slot = first_slot + i;
-    const int32_t from = p.square[slot];
-    const int32_t v = p.value[slot];
-    // Only the two rooks of the initial set guard along their line.
+  const MenSets men{occupancy.all(), occupancy.men[them]};
+  const uint32_t own_type = occupancy.own_type_pieces[Us];
+  walk_own_type<Us, SLOT_KING, KING>(p, men, own_type, rook_line, score);
+  walk_own_type<Us, SLOT_QUEEN, QUEEN>(p, men, own_type, rook_line, score);
+  walk_own_type<Us, SLOT_QUEEN_ROOK, ROOK>(p, men, own_type, rook_line, score);
+  walk_own_type<Us, SLOT_KING_ROOK, ROOK>(p, men, own_type, rook_line, score);
+  walk_own_type<Us, SLOT_QUEEN_BISHOP, BISHOP>(p, men, own_type, rook_line, score);
+  walk_own_type<Us, SLOT_KING_BISHOP, BISHOP>(p, men, own_type, rook_line, score);
+  walk_own_type<Us, SLOT_QUEEN_KNIGHT, KNIGHT>(p, men, own_type, rook_line, score);
+  walk_own_type<Us, SLOT_KING_KNIGHT, KNIGHT>(p, men, own_type, rook_line, score);
+  // The other men that are not pawns, promoted ones above all, by their type.
+  for (uint32_t others = occupancy.pieces[Us] & ~own_type; others != 0; others &= others - 1) {
+    const int32_t slot = first_slot + std::countr_zero(others);
     const int32_t line = slot == queen_rook || slot == king_rook ? rook_line : 0;
-    int32_t empty_targets;
     switch (p.type[slot]) {
       case KING:
-        empty_targets = walk_piece<Us, KING>(p, occupancy, from, v, line, score);
+        walk_man<Us, KING>(p, men, slot, line, score);
         break;
       case QUEEN:
-        empty_targets = walk_piece<Us, QUEEN>(p, occupancy, from, v, line, score);
+        walk_man<Us, QUEEN>(p, men, slot, line, score);
         break;
       case ROOK:
-        empty_targets = walk_piece<Us, ROOK>(p, occupancy, from, v, line, score);
+        walk_man<Us, ROOK>(p, men, slot, line, score);
         break;
       case BISHOP:
-        empty_targets = walk_piece<Us, BISHOP>(p, occupancy, from, v, line, score);
+        walk_man<Us, BISHOP>(p, men, slot, line, score);
         break;
       default:  // KNIGHT
-        empty_targets = walk_piece<Us, KNIGHT>(p, occupancy, from, v, line, score);
+        walk_man<Us, KNIGHT>(p, men, slot, line, score);
         break;
     }
-    score.mob += empty_targets;
-    if (empty_targets == 0 && ((IMMOBILE_SLOTS >> i) & 1u) != 0) score.mob -= IMMOBILE_PENALTY;
   }
 
   // Every pawn's pushes count once, blocked or not.
@@ -183,13 +233,17 @@ SideScore walk_side(const Position& p, const Occupancy& occupancy, int32_t rook_
       Us == WHITE ? (own_pawns & ~FILE_A_SQUARES) << 7 : (own_pawns & ~FILE_A_SQUARES) >> 9;
   const SquareSet towards_h =
       Us == WHITE ? (own_pawns & ~FILE_H_SQUARES) << 9 : (own_pawns & ~FILE_H_SQUARES) >> 7;
-  for (const SquareSet targets : {towards_a, towards_h}) {
-    for (SquareSet v = targets & occupancy.men[them]; v != 0; v &= v - 1) {
-      score.att += p.value[p.board[lowest_square(v)]] - ATTACKING_PAWN_VALUE;
-      ++score.mob;
-    }
-    for (SquareSet g = targets & occupancy.men[Us]; g != 0; g &= g - 1) score.att += guard_bonus(pawn_type);
+  for (SquareSet v = towards_a & occupancy.men[them]; v != 0; v &= v - 1) {
+    score.att += p.value[p.board[lowest_square(v)]] - ATTACKING_PAWN_VALUE;
+    ++score.mob;
   }
+  for (SquareSet v = towards_h & occupancy.men[them]; v != 0; v &= v - 1) {
+    score.att += p.value[p.board[lowest_square(v)]] - ATTACKING_PAWN_VALUE;
+    ++score.mob;
+  }
+  const int32_t guards =
+      count_few_squares(towards_a & occupancy.men[Us]) + count_few_squares(towards_h & occupancy.men[Us]);
+  score.att += guard_bonus(pawn_type) * guards;
   return score;
 }
 

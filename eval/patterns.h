@@ -308,4 +308,11 @@ int32_t score_table(const Position& p) {
   return compiled::table_points<Table>(p, std::make_index_sequence<std::size(Table)>{});
 }
 
+// The tables above by the phases in which the evaluation scores them:
+// development blockers in phase 0, the middlegame patterns and the knight
+// outposts in phases 0-2, trapped and misplaced pieces in phases 0-3 and
+// trapped rooks in phases 2-3. Returns the sum of the points of the rows
+// that hold among those tables; the same as score_table over each of them.
+int32_t score_tables_of_phase(const Position& p, int32_t phase);
+
 }  // namespace patterns

@@ -209,6 +209,67 @@ LonePawnResult black_lone_pawn(const Position& p, const Kings& k, int32_t side) 
   return {false, score};
 }
 
+// The part of the structure that depends on the pawns alone: doubled and
+// backward pawns, the file shape, and of each colour's passers the sum that
+// their score is a multiple of while the enemy has pieces (each passer's
+// advance, and the bonus of each run), their highest advance and the file of
+// the last one. In the search the same pawns come back again and again with
+// other pieces, which the pawn hash table tells apart; these parts are kept
+// in a small table of the thread's own, found by the pawn key and checked
+// against the pawns themselves, so that the pawn structure computed afresh
+// mostly starts from them.
+struct PawnsAlone {
+  SquareSet white = 0;
+  SquareSet black = 0;
+  uint32_t files = ~0u;  // both files masks and both counts; ~0 matches no pawns
+  int32_t base = 0;
+  int16_t white_runs = 0;
+  int16_t black_runs = 0;
+  int8_t white_highest = 0;
+  int8_t black_highest = 0;
+  int8_t white_last_file = -1;
+  int8_t black_last_file = -1;
+};
+static_assert(sizeof(PawnsAlone) == 32);
+constexpr uint32_t PAWNS_ALONE_ENTRIES = 1024;
+thread_local std::array<PawnsAlone, PAWNS_ALONE_ENTRIES> pawns_alone;
+
+uint32_t packed_files(const Position& p, const PawnSets& s) {
+  return static_cast<uint32_t>(p.pawn_files[WHITE] & 0xFF) | static_cast<uint32_t>(p.pawn_files[BLACK] & 0xFF) << 8 |
+         static_cast<uint32_t>(s.white_pawns) << 16 | static_cast<uint32_t>(s.black_pawns) << 24;
+}
+
+// The passers' sum, highest advance and last file, as scan_passers finds
+// them with the enemy holding pieces, per_rank taken out.
+template <int32_t Us>
+void sum_passers(SquareSet passers, int16_t& runs, int8_t& highest, int8_t& last_file) {
+  const PasserScan scan = scan_passers<Us>(passers, 0, [](int32_t, int32_t) { return true; });
+  // With no enemy pieces and every passer stoppable, per_rank is
+  // PASSER_PER_RANK and the score is that times the sum (at most eight
+  // passers of at most 6 each, and their runs).
+  runs = static_cast<int16_t>(scan.score / PASSER_PER_RANK);
+  highest = static_cast<int8_t>(scan.highest);
+  last_file = static_cast<int8_t>(scan.last_file);
+}
+
+const PawnsAlone& pawns_alone_of(const Position& p, const PawnSets& s) {
+  const uint32_t files = packed_files(p, s);
+  PawnsAlone& e = pawns_alone[p.pawn_key[0] & (PAWNS_ALONE_ENTRIES - 1)];
+  if (e.white == s.white && e.black == s.black && e.files == files) return e;
+  const int32_t doubled_white = s.white_pawns - count_files(files_of(s.white));
+  const int32_t doubled_black = s.black_pawns - count_files(files_of(s.black));
+  const int32_t backward_white = white_backward_files(s.white);
+  const int32_t backward_black = black_backward_files(s.black);
+  e.white = s.white;
+  e.black = s.black;
+  e.files = files;
+  e.base = ((doubled_black - doubled_white) * DOUBLED_WEIGHT + backward_black - backward_white) * STRUCTURE_UNIT +
+           FILE_SHAPE_WEIGHT * pawn_file_table[p.pawn_files[WHITE] & 0xFF][p.pawn_files[BLACK] & 0xFF];
+  sum_passers<WHITE>(white_passed_pawns(s.white, s.black), e.white_runs, e.white_highest, e.white_last_file);
+  sum_passers<BLACK>(black_passed_pawns(s.black, s.white), e.black_runs, e.black_highest, e.black_last_file);
+  return e;
+}
+
 // An entry serves this position when key and counts match and, unless both
 // sides keep more than two pieces, the king squares too. A key and counts
 // match with other kings still ends the probe.
@@ -231,28 +292,32 @@ EntryFit entry_fit(const PawnHashEntry& e, uint32_t key, uint8_t counts, uint16_
   const uint16_t packed_kings = static_cast<uint16_t>(kings.white | kings.black << 8);
   const uint8_t packed_counts = static_cast<uint8_t>(white_pieces | black_pieces << 4);
 
-  const int32_t doubled_white = s.white_pawns - count_files(files_of(s.white));
-  const int32_t doubled_black = s.black_pawns - count_files(files_of(s.black));
-  const int32_t backward_white = white_backward_files(s.white);
-  const int32_t backward_black = black_backward_files(s.black);
-  int32_t R = ((doubled_black - doubled_white) * DOUBLED_WEIGHT + backward_black - backward_white) * STRUCTURE_UNIT +
-              FILE_SHAPE_WEIGHT * pawn_file_table[p.pawn_files[WHITE] & 0xFF][p.pawn_files[BLACK] & 0xFF];
+  const PawnsAlone& alone = pawns_alone_of(p, s);
+  int32_t R = alone.base;
 
   // White's passers against the black king: caught when it stands at or
   // above the passer's rank (a tempo closer with Black to move) and within
-  // its file reach.
-  const int32_t t = side == BLACK ? 1 : 0;
-  const PasserScan white_passers =
-      scan_passers<WHITE>(white_passed_pawns(s.white, s.black), black_pieces, [&](int32_t f, int32_t D) {
-        return !(rank_of(kings.black) < D - t || std::abs(file_of(kings.black) - f) > 7 - D + t);
-      });
+  // its file reach. While Black has pieces the kings do not matter.
+  PasserScan white_passers{0, alone.white_highest, alone.white_last_file};
+  if (black_pieces != 0) {
+    white_passers.score = alone.white_runs * (PASSER_PER_RANK - PASSER_LOSS_PER_DEFENDER * black_pieces);
+  } else {
+    const int32_t t = side == BLACK ? 1 : 0;
+    white_passers = scan_passers<WHITE>(white_passed_pawns(s.white, s.black), black_pieces, [&](int32_t f, int32_t D) {
+      return !(rank_of(kings.black) < D - t || std::abs(file_of(kings.black) - f) > 7 - D + t);
+    });
+  }
   R += white_passers.score;
-  const int32_t u = side == WHITE ? 1 : 0;
-  const PasserScan black_passers =
-      scan_passers<BLACK>(black_passed_pawns(s.black, s.white), white_pieces, [&](int32_t f, int32_t F) {
-        const int32_t pawn_rank = 7 - F;
-        return !(rank_of(kings.white) > pawn_rank + u || std::abs(file_of(kings.white) - f) > pawn_rank + u);
-      });
+  PasserScan black_passers{0, alone.black_highest, alone.black_last_file};
+  if (white_pieces != 0) {
+    black_passers.score = alone.black_runs * (PASSER_PER_RANK - PASSER_LOSS_PER_DEFENDER * white_pieces);
+  } else {
+    const int32_t u = side == WHITE ? 1 : 0;
+    black_passers = scan_passers<BLACK>(black_passed_pawns(s.black, s.white), white_pieces, [&](int32_t f, int32_t F) {
+      const int32_t pawn_rank = 7 - F;
+      return !(rank_of(kings.white) > pawn_rank + u || std::abs(file_of(kings.white) - f) > pawn_rank + u);
+    });
+  }
   R -= black_passers.score;
 
   if (p.phase == PHASE_PAWN_ENDING) {

@@ -18,32 +18,6 @@ using namespace squares;
 constexpr bool is_piece_type(int32_t t) { return t >= QUEEN && t <= KNIGHT; }
 constexpr bool on_board(const Position& p, int32_t slot) { return p.square[slot] >= 0; }
 
-// The opening lasts while more than this much development is undone: two for
-// every castling right still held, one for every minor piece at home.
-constexpr int32_t OPENING_DEVELOPMENT_LIMIT = 4;
-constexpr int32_t UNDONE_CASTLING_WEIGHT = 2;
-struct HomeSquare {
-  int32_t slot;
-  int32_t square;
-};
-constexpr HomeSquare MINOR_PIECE_HOMES[] = {{23, G8}, {22, B8}, {21, F8}, {20, C8},
-                                            {7, G1},  {6, B1},  {5, F1},  {4, C1}};
-
-// Below these the middlegame is thinning out.
-constexpr int32_t MIDDLEGAME_MIN_PAWNS = 12;
-constexpr int32_t MIDDLEGAME_MIN_PIECES = 10;
-constexpr int32_t ENDGAME_MAX_PIECES = 6;
-constexpr int32_t PAWNLESS_MAX_PIECES = 4;
-
-int32_t undone_development(const Position& p) {
-  int32_t count = 0;
-  for (int32_t state : p.castling)
-    if (state == CASTLING_ALLOWED) count += UNDONE_CASTLING_WEIGHT;
-  for (const HomeSquare& home : MINOR_PIECE_HOMES)
-    if (p.square[home.slot] == home.square) ++count;
-  return count;
-}
-
 // An open file at the root: no pawn of either colour between the second and
 // the seventh rank. The bonus is given only while open files are rare.
 constexpr int32_t OPEN_FILE_BONUS = 40;
@@ -127,21 +101,6 @@ int32_t piece_square_balance(const Position& p) {
 }
 
 }  // namespace
-
-int32_t compute_phase(Position& p) {
-  if (p.phase == PHASE_OPENING && undone_development(p) > OPENING_DEVELOPMENT_LIMIT) return PHASE_OPENING;
-  const int32_t pawns = p.pawn_count[WHITE] + p.pawn_count[BLACK];
-  const int32_t pieces = p.piece_count[WHITE] + p.piece_count[BLACK];
-  int32_t phase = PHASE_MIDDLEGAME;
-  if (pawns < MIDDLEGAME_MIN_PAWNS || pieces < MIDDLEGAME_MIN_PIECES) phase = PHASE_LATE_MIDDLEGAME;
-  if (pieces == 0)
-    phase = PHASE_PAWN_ENDING;
-  else if (pieces <= ENDGAME_MAX_PIECES)
-    phase = PHASE_ENDGAME;
-  if (pawns == 0 && pieces <= PAWNLESS_MAX_PIECES) phase = PHASE_PAWNLESS;
-  p.phase = phase;
-  return phase;
-}
 
 int32_t prepare_evaluation(Position& p) {
   root_king_squares = {p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};

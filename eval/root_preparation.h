@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/squares.h"
 
 // Game phases, from the opening (development still under way) to the
 // pawnless ending.
@@ -81,10 +82,55 @@ inline constexpr std::array<int32_t, 64> pawn_advance_table = {
       0,   0,   0,   0,   0,   0,   0,   0};
 // clang-format on
 
+namespace phase_rules {
+
+// The opening lasts while more than this much development is undone: two for
+// every castling right still held, one for every minor piece at home.
+constexpr int32_t OPENING_DEVELOPMENT_LIMIT = 4;
+constexpr int32_t UNDONE_CASTLING_WEIGHT = 2;
+struct HomeSquare {
+  int32_t slot;
+  int32_t square;
+};
+inline constexpr HomeSquare MINOR_PIECE_HOMES[] = {{23, squares::G8}, {22, squares::B8}, {21, squares::F8},
+                                                   {20, squares::C8}, {7, squares::G1},  {6, squares::B1},
+                                                   {5, squares::F1},  {4, squares::C1}};
+
+// Below these the middlegame is thinning out.
+constexpr int32_t MIDDLEGAME_MIN_PAWNS = 12;
+constexpr int32_t MIDDLEGAME_MIN_PIECES = 10;
+constexpr int32_t ENDGAME_MAX_PIECES = 6;
+constexpr int32_t PAWNLESS_MAX_PIECES = 4;
+
+inline int32_t undone_development(const Position& p) {
+  int32_t count = 0;
+  for (int32_t state : p.castling)
+    if (state == CASTLING_ALLOWED) count += UNDONE_CASTLING_WEIGHT;
+  for (const HomeSquare& home : MINOR_PIECE_HOMES)
+    if (p.square[home.slot] == home.square) ++count;
+  return count;
+}
+
+}  // namespace phase_rules
+
 // The game phase of the Position, also stored in its phase field. Phase 0
 // is kept only while the Position is still in it: once the opening is over
-// it never comes back.
-int32_t compute_phase(Position& position);
+// it never comes back. (Inline: every evaluation starts with it.)
+inline int32_t compute_phase(Position& p) {
+  using namespace phase_rules;
+  if (p.phase == PHASE_OPENING && undone_development(p) > OPENING_DEVELOPMENT_LIMIT) return PHASE_OPENING;
+  const int32_t pawns = p.pawn_count[WHITE] + p.pawn_count[BLACK];
+  const int32_t pieces = p.piece_count[WHITE] + p.piece_count[BLACK];
+  int32_t phase = PHASE_MIDDLEGAME;
+  if (pawns < MIDDLEGAME_MIN_PAWNS || pieces < MIDDLEGAME_MIN_PIECES) phase = PHASE_LATE_MIDDLEGAME;
+  if (pieces == 0)
+    phase = PHASE_PAWN_ENDING;
+  else if (pieces <= ENDGAME_MAX_PIECES)
+    phase = PHASE_ENDGAME;
+  if (pawns == 0 && pieces <= PAWNLESS_MAX_PIECES) phase = PHASE_PAWNLESS;
+  p.phase = phase;
+  return phase;
+}
 
 // Prepares the root Position of a search and the tables of this search;
 // returns the phase.

@@ -148,4 +148,21 @@ TEST(EvaluateMobility, AgreesWithTheListedWalkOverPlayedGames) {
   EXPECT_GT(promoted, 0);  // promoted pieces walked too
 }
 
+TEST(EvaluateMobility, AgreesWithTheListedWalkWhateverTheSlotsHold) {
+  EvalEnvironment env;
+  // Men in slots that no game gives them: a knight in the queen's slot, a
+  // bishop in a rook's, a pawn in a knight's, a rook in a pawn slot.
+  const std::vector<Position> positions = {
+      place({{0, E1}, {1, D4, KNIGHT}, {2, A1}, {3, C6, BISHOP}, {16, E8}, {17, D8}, {22, F3, BLACK_PAWN}}),
+      place({{0, G1}, {6, E4, WHITE_PAWN}, {12, E5, ROOK}, {2, A5}, {16, G8}, {19, E7}, {27, D5}}),
+  };
+  for (const Position& position : positions) {
+    const Position p = prepare_root(position, WHITE);
+    for (int32_t white_line : {0, 1, 8})
+      for (int32_t black_line : {0, 1, 8})
+        EXPECT_EQ(evaluate_mobility(p, white_line, black_line), listed_walk(p, white_line, black_line))
+            << white_line << " " << black_line;
+  }
+}
+
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <bit>
 #include <span>
+#include <string>
 #include <utility>
 
+#include "eval/root_preparation.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {
@@ -174,6 +176,53 @@ TEST(PatternTables, UnrolledMatcherAgreesWithTheTables) {
   const Position start = start_position();
   EXPECT_EQ(score_table<DEVELOPMENT_BLOCKERS>(start), score_patterns(start, DEVELOPMENT_BLOCKERS));
   EXPECT_EQ(score_table<MIDDLEGAME_PATTERNS>(start), score_patterns(start, MIDDLEGAME_PATTERNS));
+}
+
+// The tables by phase against each table read as data, on the positions
+// built from every row of every table and their variants.
+int32_t expected_of_phase(const Position& p, int32_t phase) {
+  int32_t sum = 0;
+  if (phase == PHASE_OPENING) sum += score_patterns(p, DEVELOPMENT_BLOCKERS);
+  if (phase <= PHASE_LATE_MIDDLEGAME)
+    sum += score_patterns(p, MIDDLEGAME_PATTERNS) + score_patterns(p, KNIGHT_OUTPOSTS);
+  if (phase <= PHASE_ENDGAME) sum += score_patterns(p, TRAPPED_AND_MISPLACED);
+  if (phase >= PHASE_LATE_MIDDLEGAME && phase <= PHASE_ENDGAME) sum += score_patterns(p, TRAPPED_ROOKS);
+  return sum;
+}
+
+void expect_phase_tables_agree(const Position& p, const std::string& what) {
+  for (int32_t phase = PHASE_OPENING; phase <= PHASE_PAWNLESS; ++phase)
+    EXPECT_EQ(score_tables_of_phase(p, phase), expected_of_phase(p, phase)) << what << " phase " << phase;
+}
+
+template <const auto& Table>
+void expect_phase_tables_agree_on_rows(const char* name) {
+  const std::span<const Pattern> table = Table;
+  for (size_t r = 0; r < table.size(); ++r) {
+    const Pattern& row = table[r];
+    const std::string what = std::string(name) + " row " + std::to_string(r);
+    const Position all = build_row(row, row.clauses.size(), 0, false);
+    ASSERT_NE(score_patterns(all, table.subspan(r, 1)), 0) << what;
+    expect_phase_tables_agree(all, what);
+    for (size_t c = 0; c < row.clauses.size(); ++c)
+      for (size_t k = 0; k < row.clauses[c].tests.size(); ++k)
+        for (const bool leave_out : {false, true})
+          expect_phase_tables_agree(build_row(row, c, k, leave_out), what + " clause " + std::to_string(c));
+  }
+}
+
+TEST(PatternTables, TablesOfAPhaseAgreeWithEachTable) {
+  expect_phase_tables_agree_on_rows<DEVELOPMENT_BLOCKERS>("development blockers");
+  expect_phase_tables_agree_on_rows<MIDDLEGAME_PATTERNS>("middlegame");
+  expect_phase_tables_agree_on_rows<KNIGHT_OUTPOSTS>("knight outposts");
+  expect_phase_tables_agree_on_rows<TRAPPED_AND_MISPLACED>("trapped and misplaced");
+  expect_phase_tables_agree_on_rows<TRAPPED_ROOKS>("trapped rooks");
+  expect_phase_tables_agree(start_position(), "start position");
+  // Two rows of different tables holding at once: a blocked c1 bishop and a
+  // trapped black bishop on a2.
+  const Position two = place({{0, E1}, {4, C1}, {11, D2}, {22, D3}, {16, E8}, {20, A2}, {9, B3}, {10, C2}});
+  ASSERT_EQ(expected_of_phase(two, PHASE_OPENING), -70 + 400);
+  expect_phase_tables_agree(two, "two rows");
 }
 
 }  // namespace

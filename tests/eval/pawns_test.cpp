@@ -219,6 +219,24 @@ TEST(EvaluatePawns, AgreesWithTheFileSummariesOverPlayedGames) {
   EXPECT_GT(endings, 0);
 }
 
+// The parts that depend on the pawns alone are kept between evaluations,
+// found by the pawn key: positions that all share one key, with pawns that
+// change now and then and pieces that change more often, each get their own
+// score.
+TEST(EvaluatePawns, PawnsSharingAKeyAreToldApart) {
+  EvalEnvironment env;
+  const std::vector<PlayedPosition> positions = played_positions(0x6B6579u, 1500);
+  for (const PlayedPosition& played : positions) {
+    Position p = played.position;
+    p.pawn_key[0] = 0;
+    for (int32_t side : {WHITE, BLACK}) {
+      const int32_t expected = by_file_summaries(p, side);
+      ASSERT_EQ(uncached(p, side), expected) << "side " << side;
+      ASSERT_EQ(uncached(p, side), expected) << "again, side " << side;
+    }
+  }
+}
+
 TEST(EvaluatePawns, KingAndPawnAgainstKing) {
   EvalEnvironment env;
   const std::vector<PawnCase> cases = {
