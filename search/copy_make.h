@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "board/attacks.h"
 #include "board/position.h"
 #include "board/side_traits.h"
 #include "eval/root_preparation.h"
@@ -17,7 +18,6 @@
 struct MadeMove {
   int32_t captured;   // slot taken (the pawn for en passant), EMPTY if none
   bool irreversible;  // a capture, a pawn move, castling, en passant or promotion
-  int32_t faults;     // MOVE_FAULT_* bits: impossible data (see copy_make)
 };
 
 // The from and to squares share no line or knight jump, or the man on the
@@ -25,6 +25,72 @@ struct MadeMove {
 constexpr int32_t MOVE_FAULT_SHAPE = 1;
 // The man taken is a king or one of the mover's own.
 constexpr int32_t MOVE_FAULT_VICTIM = 2;
+
+// The MOVE_FAULT_* bits of `move`, a move of side Mover in `parent`. The
+// search only makes moves its generators listed, so this is 0 unless the
+// data is broken; the search reports a fault and carries on.
+template <int32_t Mover>
+int32_t move_faults(const Position& parent, Move move) {
+  using Own = SideTraits<Mover>;
+  using Them = SideTraits<Mover ^ 1>;
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  const int32_t m = parent.board[from];
+  const int32_t r = parent.board[to];
+  int32_t faults = 0;
+  if (direction_table[from][to] == 0 || slot_class(m) != Own::CLASS) faults |= MOVE_FAULT_SHAPE;
+  if (r != EMPTY && (r == Them::KING_SLOT || slot_class(r) == Own::CLASS)) faults |= MOVE_FAULT_VICTIM;
+  return faults;
+}
+
+// The sets of the men after `move`, a move of side Mover in `parent`: s
+// holds the parent's sets and receives the child's.
+template <int32_t Mover>
+void make_sets(BoardSets& s, const Position& parent, Move move) {
+  using Own = SideTraits<Mover>;
+  constexpr int32_t THEM = Mover ^ 1;
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  const int32_t m = parent.board[from];
+  const int32_t r = parent.board[to];
+  const SquareSet to_bit = square_bit(to);
+  const SquareSet step = square_bit(from) | to_bit;
+  s.men[Mover] ^= step;
+  s.of_type[Mover][parent.type[m] & TYPE_ROW_MASK] ^= step;
+  if (r != EMPTY) {
+    s.men[THEM] ^= to_bit;
+    s.of_type[THEM][parent.type[r] & TYPE_ROW_MASK] ^= to_bit;
+  }
+  switch (move_kind(move)) {
+    case NORMAL:
+      break;
+    case CASTLE_KING_SIDE: {
+      const SquareSet rook_step = square_bit(Own::BACK_RANK + 7) | square_bit(Own::BACK_RANK + 5);
+      s.men[Mover] ^= rook_step;
+      s.of_type[Mover][ROOK] ^= rook_step;
+      break;
+    }
+    case CASTLE_QUEEN_SIDE: {
+      const SquareSet rook_step = square_bit(Own::BACK_RANK) | square_bit(Own::BACK_RANK + 3);
+      s.men[Mover] ^= rook_step;
+      s.of_type[Mover][ROOK] ^= rook_step;
+      break;
+    }
+    case EN_PASSANT: {
+      const int32_t victim_square = to - Own::FORWARD;
+      const SquareSet victim_bit = square_bit(victim_square);
+      s.men[THEM] ^= victim_bit;
+      s.of_type[THEM][parent.type[parent.board[victim_square]] & TYPE_ROW_MASK] ^= victim_bit;
+      break;
+    }
+    default: {
+      constexpr int32_t NEW_TYPE[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+      s.of_type[Mover][Own::PAWN] ^= to_bit;
+      s.of_type[Mover][NEW_TYPE[(move_kind(move) - PROMOTE_QUEEN) >> 12]] ^= to_bit;
+      break;
+    }
+  }
+}
 
 namespace copy_make_detail {
 
@@ -43,25 +109,33 @@ int32_t castling_code(const Position& p) {
          (p.castling[Side::QUEEN_SIDE_STATE] == CASTLING_ALLOWED);
 }
 
-// Whether a pawn of `pawn_type` stands on the file of `square`, ranks 2-7.
-inline bool pawn_on_file(const Position& p, int32_t pawn_type, int32_t square) {
-  for (int32_t s = 8 + file_of(square); s < 56; s += 8)
-    if (p.type[p.board[s]] == pawn_type) return true;
-  return false;
+// The castling part of the key follows a change of a colour's rights.
+template <int32_t Colour>
+void follow_castling_code(Position& p, int32_t old_code) {
+  const int32_t new_code = castling_code<Colour>(p);
+  if (new_code != old_code) {
+    toggle_key(p.hash_key, Colour, CASTLING_KEY_TYPE, old_code);
+    toggle_key(p.hash_key, Colour, CASTLING_KEY_TYPE, new_code);
+  }
 }
 
-inline const PieceSquareTable& piece_square_of(int32_t colour) {
-  return colour == WHITE ? white_piece_square : black_piece_square;
+// Ranks 2 to 7 of the a-file; shifted by a file, that file's.
+constexpr SquareSet PAWN_RANKS_OF_FILE_A = 0x0001010101010100ull;
+
+// Whether a pawn of `pawn_type` (Colour's) stands on the file of `square`,
+// ranks 2-7, in the sets after the move.
+template <int32_t Colour>
+inline bool pawn_on_file(const BoardSets& after, int32_t pawn_type, int32_t square) {
+  return (after.of_type[Colour][pawn_type] & (PAWN_RANKS_OF_FILE_A << file_of(square))) != 0;
 }
 
 }  // namespace copy_make_detail
 
 // Applies `move`, a pseudo-legal move of side Mover, to p (the node's copy
-// of its parent). p.ply is still the parent's ply. The search only makes
-// moves its generators listed, so `faults` is 0 unless the data is broken;
-// the search reports a fault and carries on.
+// of its parent). p.ply is still the parent's ply. `after` holds the sets
+// of the men after the move (make_sets).
 template <int32_t Mover>
-MadeMove copy_make(Position& p, Move move) {
+MadeMove copy_make(Position& p, const BoardSets& after, Move move) {
   using namespace copy_make_detail;
   using Own = SideTraits<Mover>;
   using Them = SideTraits<Mover ^ 1>;
@@ -74,15 +148,11 @@ MadeMove copy_make(Position& p, Move move) {
 
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
-  const int32_t white_code = castling_code<WHITE>(p);
-  const int32_t black_code = castling_code<BLACK>(p);
 
   // 1. The men.
   const int32_t m = p.board[from];
   const int32_t r = p.board[to];
-  MadeMove made{r, false, 0};
-  if (direction_table[from][to] == 0 || slot_class(m) != Own::CLASS) made.faults |= MOVE_FAULT_SHAPE;
-  if (r != EMPTY && (r == Them::KING_SLOT || slot_class(r) == Own::CLASS)) made.faults |= MOVE_FAULT_VICTIM;
+  MadeMove made{r, false};
   p.board[from] = EMPTY;
   p.board[to] = m;
   p.square[m] = to;
@@ -114,16 +184,20 @@ MadeMove copy_make(Position& p, Move move) {
     toggle_key(p.hash_key, THEM, victim_type, to);
     if (is_pawn_type(victim_type)) toggle_key(p.pawn_key, THEM, victim_type, to);
     // Taking a rook on its corner takes the opponent's castling there.
-    if (p.castling[Them::KING_SIDE_STATE] == CASTLING_ALLOWED && r == Them::KING_ROOK_SLOT)
-      p.castling[Them::KING_SIDE_STATE] = CASTLING_LOST;
-    if (p.castling[Them::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && r == Them::QUEEN_ROOK_SLOT)
-      p.castling[Them::QUEEN_SIDE_STATE] = CASTLING_LOST;
+    if (r == Them::KING_ROOK_SLOT || r == Them::QUEEN_ROOK_SLOT) {
+      const int32_t old_code = castling_code<THEM>(p);
+      if (p.castling[Them::KING_SIDE_STATE] == CASTLING_ALLOWED && r == Them::KING_ROOK_SLOT)
+        p.castling[Them::KING_SIDE_STATE] = CASTLING_LOST;
+      if (p.castling[Them::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && r == Them::QUEEN_ROOK_SLOT)
+        p.castling[Them::QUEEN_SIDE_STATE] = CASTLING_LOST;
+      follow_castling_code<THEM>(p, old_code);
+    }
     // A pawn that captures changes files.
     if (pawn_moved) {
       p.pawn_files[Mover] |= 1 << file_of(to);
-      if (!pawn_on_file(p, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
+      if (!pawn_on_file<Mover>(after, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
     }
-    if (victim_type == Them::PAWN && !pawn_on_file(p, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
+    if (victim_type == Them::PAWN && !pawn_on_file<THEM>(after, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
     // A material period opens when a capture leaves the balance, in whole
     // pawns, in the capturer's favour compared with the root's; the next
     // capture that does not closes it and credits its length to the side
@@ -145,6 +219,7 @@ MadeMove copy_make(Position& p, Move move) {
   switch (move_kind(move)) {
     case NORMAL:
       if (king_side == CASTLING_ALLOWED || queen_side == CASTLING_ALLOWED) {
+        const int32_t old_code = castling_code<Mover>(p);
         if (m == Own::KING_SLOT) {
           king_side = CASTLING_LOST;
           queen_side = CASTLING_LOST;
@@ -153,16 +228,19 @@ MadeMove copy_make(Position& p, Move move) {
         } else if (m == Own::QUEEN_ROOK_SLOT) {
           if (queen_side == CASTLING_ALLOWED) queen_side = CASTLING_LOST;
         }
+        follow_castling_code<Mover>(p, old_code);
       }
       break;
     case CASTLE_KING_SIDE: {
       constexpr int32_t home = Own::BACK_RANK + 7;
       constexpr int32_t castled = Own::BACK_RANK + 5;
+      const int32_t old_code = castling_code<Mover>(p);
       p.board[home] = EMPTY;
       p.board[castled] = Own::KING_ROOK_SLOT;
       p.square[Own::KING_ROOK_SLOT] = castled;
       king_side = CASTLING_DONE;
       queen_side = CASTLING_LOST;
+      follow_castling_code<Mover>(p, old_code);
       p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
       toggle_key(p.hash_key, Mover, ROOK, home);
       toggle_key(p.hash_key, Mover, ROOK, castled);
@@ -171,11 +249,13 @@ MadeMove copy_make(Position& p, Move move) {
     case CASTLE_QUEEN_SIDE: {
       constexpr int32_t home = Own::BACK_RANK;
       constexpr int32_t castled = Own::BACK_RANK + 3;
+      const int32_t old_code = castling_code<Mover>(p);
       p.board[home] = EMPTY;
       p.board[castled] = Own::QUEEN_ROOK_SLOT;
       p.square[Own::QUEEN_ROOK_SLOT] = castled;
       queen_side = CASTLING_DONE;
       king_side = CASTLING_LOST;
+      follow_castling_code<Mover>(p, old_code);
       p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
       toggle_key(p.hash_key, Mover, ROOK, home);
       toggle_key(p.hash_key, Mover, ROOK, castled);
@@ -198,8 +278,8 @@ MadeMove copy_make(Position& p, Move move) {
       toggle_key(p.hash_key, THEM, Them::PAWN, victim_square);
       toggle_key(p.pawn_key, THEM, Them::PAWN, victim_square);
       p.pawn_files[Mover] |= 1 << file_of(to);
-      if (!pawn_on_file(p, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
-      if (!pawn_on_file(p, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
+      if (!pawn_on_file<Mover>(after, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
+      if (!pawn_on_file<THEM>(after, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
       break;
     }
     default: {
@@ -222,21 +302,10 @@ MadeMove copy_make(Position& p, Move move) {
       toggle_key(p.hash_key, Mover, Own::PAWN, to);
       toggle_key(p.hash_key, Mover, new_type, to);
       toggle_key(p.pawn_key, Mover, Own::PAWN, to);
-      if (!pawn_on_file(p, Own::PAWN, to)) p.pawn_files[Mover] &= ~(1 << file_of(to));
+      if (!pawn_on_file<Mover>(after, Own::PAWN, to)) p.pawn_files[Mover] &= ~(1 << file_of(to));
       break;
     }
   }
 
-  // 5. The castling part of the key follows every change of rights.
-  const int32_t new_white_code = castling_code<WHITE>(p);
-  const int32_t new_black_code = castling_code<BLACK>(p);
-  if (new_white_code != white_code) {
-    toggle_key(p.hash_key, WHITE, CASTLING_KEY_TYPE, white_code);
-    toggle_key(p.hash_key, WHITE, CASTLING_KEY_TYPE, new_white_code);
-  }
-  if (new_black_code != black_code) {
-    toggle_key(p.hash_key, BLACK, CASTLING_KEY_TYPE, black_code);
-    toggle_key(p.hash_key, BLACK, CASTLING_KEY_TYPE, new_black_code);
-  }
   return made;
 }

@@ -137,23 +137,48 @@ int32_t fill_tablebase_inputs(const Position& p) {
   return men;
 }
 
+#ifdef TREVASK_POSITION_CHECKS
+// The sanitizer builds make every child in full, legal or not, check it,
+// and hold the sets and the legality test on them against the Position and
+// the test on its slots.
+template <int32_t Mover>
+void require_child_ok(const Position& parent, const BoardSets& sets, Move move, bool tested, bool exposed) {
+  Position child = parent;
+  copy_make<Mover>(child, sets, move);
+  require_position_ok(child, move);
+  if (!(sets == board_sets_of(child))) {
+    std::fprintf(stderr, "square sets differ from the position after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
+    std::abort();
+  }
+  if (tested && exposed != king_left_attacked<Mover>(child, child.type, move)) {
+    std::fprintf(stderr, "legality on the sets differs after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
+    std::abort();
+  }
+}
+#endif
+
 // When a move improves alpha at ply p, this node's variation becomes its
 // move followed by the child's: the head of chain p and the chain of ply
 // p + 1 exchange their tails.
 inline void splice_pv(int32_t ply) { std::swap(pv_chain[ply]->next, pv_chain[ply + 1]); }
 
+// The node's own data beside its parent's: the men as sets of squares,
+// kept with each move like the Position.
 template <int32_t Us>
-int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent);
+int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent,
+             const BoardSets& parent_sets);
 
 template <int32_t Us>
-int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p);
+int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets);
 
 template <int32_t Us>
 int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
-                   int32_t alpha, int32_t beta, const Position& parent, Position& p);
+                   int32_t alpha, int32_t beta, const Position& parent, const BoardSets& parent_sets, Position& p,
+                   const BoardSets& sets);
 
 template <int32_t Us>
-int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
+int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent,
+             const BoardSets& parent_sets) {
   using Own = SideTraits<Us>;
   using Mover = SideTraits<Us ^ 1>;
   constexpr int32_t MOVER = Us ^ 1;
@@ -162,23 +187,33 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   if (search_abort.load(std::memory_order_relaxed) != 0) throw SearchAborted{};
   count_node();
 
-  // 2. Copy-make.
-  Position p = parent;
-  MadeMove made{EMPTY, false, 0};
+  // 2 and 3. The move is made on the sets first, and its legality tested
+  // there, so that an illegal move costs no copy of the Position.
+  BoardSets sets = parent_sets;
+  Position p;
+  MadeMove made{EMPTY, false};
   if (move != 0) {
-    made = copy_make<MOVER>(p, move);
-    if (made.faults & MOVE_FAULT_SHAPE) debug_trace(1);
-    if (made.faults & MOVE_FAULT_VICTIM) debug_trace(2);
+    const int32_t faults = move_faults<MOVER>(parent, move);
+    if (faults & MOVE_FAULT_SHAPE) [[unlikely]] debug_trace(1);
+    if (faults & MOVE_FAULT_VICTIM) [[unlikely]] debug_trace(2);
+    make_sets<MOVER>(sets, parent, move);
+    const bool exposed = (flags & CHECK_LEGAL) != 0 &&
+                         king_exposed<MOVER>(sets, parent.board[move_from(move)] == Mover::KING_SLOT
+                                                       ? move_to(move)
+                                                       : parent.square[Mover::KING_SLOT],
+                                             move);
 #ifdef TREVASK_POSITION_CHECKS
-    require_position_ok(p, move);
+    require_child_ok<MOVER>(parent, sets, move, (flags & CHECK_LEGAL) != 0, exposed);
 #endif
+    if (exposed) return ILLEGAL_MOVE_SCORE;
+    p = parent;
+    made = copy_make<MOVER>(p, sets, move);
+  } else {
+    p = parent;
   }
 
   // The table entry is wanted soon; start loading it from memory now.
   if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
-
-  // 3. Legality of the incoming move.
-  if ((flags & CHECK_LEGAL) && move != 0 && king_left_attacked<Us ^ 1>(p, p.type, move)) return ILLEGAL_MOVE_SCORE;
 
   // 4. Bookkeeping.
   const int32_t ply = ++p.ply;
@@ -188,7 +223,15 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 
   // 5. Check detection.
   const bool in_check =
-      depth >= DEPTH_UNIT && move != 0 && attacks_square<MOVER>(p, p.type, p.square[Own::KING_SLOT], Mover::FIRST_SLOT + 1);
+      depth >= DEPTH_UNIT && move != 0 && square_attacked<MOVER, false>(sets, p.square[Own::KING_SLOT]);
+
+#ifdef TREVASK_POSITION_CHECKS
+  if (depth >= DEPTH_UNIT && move != 0 &&
+      in_check != attacks_square<MOVER>(p, p.type, p.square[Own::KING_SLOT], Mover::FIRST_SLOT + 1)) {
+    std::fprintf(stderr, "check detection on the sets differs after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
+    std::abort();
+  }
+#endif
 
   // 6. Extensions (at most one) and the hopeless-position reduction.
   const int32_t passed_depth = depth;
@@ -221,7 +264,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   }
 
   // 7. Quiescence below one ply.
-  if (depth < DEPTH_UNIT) return quiescence<Us>(depth, alpha, beta, p);
+  if (depth < DEPTH_UNIT) return quiescence<Us>(depth, alpha, beta, p, sets);
 
   // 8. Repetition and the fifty-move rule.
   const int32_t depth_plies = depth / DEPTH_UNIT;
@@ -238,7 +281,8 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
     if (may_claim && rep->ply >= ply) *rep = RepEntry{p.hash_key[1], 1, static_cast<uint8_t>(ply)};
   }
 
-  const int32_t score = full_width<Us>(move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, p);
+  const int32_t score =
+      full_width<Us>(move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, parent_sets, p, sets);
 
   // 16. A node that could claim its repetition entry gives it back.
   if (may_claim && rep->ply >= ply) *rep = RepEntry{0, 0, FREE_REPETITION_PLY};
@@ -250,7 +294,8 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 // result leaves in the tables.
 template <int32_t Us>
 int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
-                   int32_t alpha, int32_t beta, const Position& parent, Position& p) {
+                   int32_t alpha, int32_t beta, const Position& parent, const BoardSets& parent_sets, Position& p,
+                   const BoardSets& sets) {
   using Own = SideTraits<Us>;
   constexpr int32_t THEM = Us ^ 1;
   const int32_t ply = p.ply;
@@ -310,7 +355,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   if (null_allowed && depth_plies >= NULL_MOVE_MIN_PLIES && !in_check && p.piece_count[Us] >= 2 && move != 0 &&
       ply < MAX_SEARCH_PLY && beta < MATE_BAND) {
     const int32_t v =
-        -node<THEM>(0, (flags & 0xF00) | NULL_SUBTREE, depth - NULL_MOVE_REDUCTION, -beta, -beta + 1, p);
+        -node<THEM>(0, (flags & 0xF00) | NULL_SUBTREE, depth - NULL_MOVE_REDUCTION, -beta, -beta + 1, p, sets);
     if (v >= beta) {
       tt_store(p, Us, TT_LOWER, depth_plies, v, hash_move);
       return v;
@@ -328,7 +373,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
 
   // 12. Internal iterative deepening finds a move to try first.
   if (!in_check && hash_move == 0 && passed_depth >= IID_MIN_DEPTH && (flags & LEFTMOST)) {
-    node<Us>(move, flags | IID_SEARCH, passed_depth - IID_REDUCTION, alpha, beta, parent);
+    node<Us>(move, flags | IID_SEARCH, passed_depth - IID_REDUCTION, alpha, beta, parent, parent_sets);
     hash_move = tt_table[tt_index(p, Us)].move;
   }
 
@@ -358,12 +403,12 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
     int32_t v;
     if (legal == 0) {
-      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p);
+      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
       if (v == -ILLEGAL_MOVE_SCORE) continue;
     } else {
-      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p);
+      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p, sets);
       if (v == -ILLEGAL_MOVE_SCORE) continue;
-      if (v > alpha && v < beta) v = -node<THEM>(m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p);
+      if (v > alpha && v < beta) v = -node<THEM>(m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
     }
     ++legal;
     last_legal = m;
@@ -383,7 +428,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   if (in_check && legal == 1 && alpha <= alpha0) {
     // A single reply to check that fails low is searched once more, a ply
     // deeper.
-    const int32_t v = -node<THEM>(last_legal, inherited, depth, -beta, -alpha, p);
+    const int32_t v = -node<THEM>(last_legal, inherited, depth, -beta, -alpha, p, sets);
     if (v >= beta) {
       tt_store(p, Us, TT_LOWER, depth_plies, v, last_legal);
       return v;
@@ -418,7 +463,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
 // The captures-only search below the horizon. It detects no check, uses no
 // table and tests no repetition; the side to move may always stand pat.
 template <int32_t Us>
-int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p) {
+int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets) {
   using Own = SideTraits<Us>;
   constexpr int32_t THEM = Us ^ 1;
   const int32_t margin =
@@ -434,7 +479,7 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p) {
   if (generate_captures<Us>(p, list.data()) == list.data()) return stand_pat;
   for (Move* at = list.data(); *at != 0; ++at) {
     const Move m = next_best(at) & MOVE_MASK;
-    const int32_t v = -node<THEM>(m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p);
+    const int32_t v = -node<THEM>(m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
     if (v == -ILLEGAL_MOVE_SCORE) continue;
     if (v > alpha) {
       splice_pv(p.ply);
@@ -448,11 +493,11 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p) {
 }  // namespace
 
 int32_t search_white(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
-  return node<WHITE>(move, flags, depth, alpha, beta, parent);
+  return node<WHITE>(move, flags, depth, alpha, beta, parent, board_sets_of(parent));
 }
 
 int32_t search_black(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
-  return node<BLACK>(move, flags, depth, alpha, beta, parent);
+  return node<BLACK>(move, flags, depth, alpha, beta, parent, board_sets_of(parent));
 }
 
 int32_t draw_value(int32_t side) {

@@ -60,10 +60,15 @@ Position after(const char* fen, const char* move_text) {
     if ((game.root_moves[i] & FROM_TO_MASK) == (move & FROM_TO_MASK) &&
         (!is_promotion(move) || (game.root_moves[i] & MOVE_MASK) == move))
       move = game.root_moves[i] & MOVE_MASK;
-  if (game.side_to_move == WHITE)
-    copy_make<WHITE>(p, move);
-  else
-    copy_make<BLACK>(p, move);
+  BoardSets sets = board_sets_of(p);
+  if (game.side_to_move == WHITE) {
+    make_sets<WHITE>(sets, p, move);
+    copy_make<WHITE>(p, sets, move);
+  } else {
+    make_sets<BLACK>(sets, p, move);
+    copy_make<BLACK>(p, sets, move);
+  }
+  EXPECT_TRUE(sets == board_sets_of(p)) << move_text;
   return p;
 }
 
@@ -93,14 +98,18 @@ TEST(CopyMake, EnPassantAndCastlingMoveTheSecondMan) {
   ASSERT_EQ(setup_from_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1"), 0);
   ASSERT_EQ(play_one("d7d5"), 0);
   p = search_test::prepared_root(WHITE);
-  const MadeMove made = copy_make<WHITE>(p, make_move(36, 43, EN_PASSANT));
+  const Move en_passant = make_move(36, 43, EN_PASSANT);
+  EXPECT_EQ(move_faults<WHITE>(p, en_passant), 0);
+  BoardSets sets = board_sets_of(p);
+  make_sets<WHITE>(sets, p, en_passant);
+  const MadeMove made = copy_make<WHITE>(p, sets, en_passant);
+  EXPECT_TRUE(sets == board_sets_of(p));
   EXPECT_TRUE(position_is_ok(p, &why)) << why;
   EXPECT_EQ(p.board[35], EMPTY);
   EXPECT_EQ(p.pawn_count[BLACK], 0);
   EXPECT_EQ(p.pawn_files[WHITE], 1 << 3);
   EXPECT_NE(made.captured, EMPTY);
   EXPECT_TRUE(made.irreversible);
-  EXPECT_EQ(made.faults, 0);
 }
 
 TEST(PositionCheck, CatchesEachKindOfBrokenField) {
