@@ -25,6 +25,25 @@ inline Move* add_pawn_move(Move* out, int32_t from, int32_t to, int32_t flags) {
   return out;
 }
 
+// Lists the en passant captures of side Us in p into out and returns the
+// end: only right after the opponent's double push (`incoming`), the pawn on
+// the lower file first.
+template <int32_t Us>
+Move* list_en_passant(const Position& p, Move incoming, Move* out) {
+  using Own = SideTraits<Us>;
+  using Them = SideTraits<Us ^ 1>;
+  if (incoming == 0) return out;
+  const int32_t from = move_from(incoming);
+  const int32_t to = move_to(incoming);
+  if (p.type[p.board[to]] == Them::PAWN && rank_of(from) == Them::DOUBLE_PUSH_FROM_RANK &&
+      rank_of(to) == Them::DOUBLE_PUSH_TO_RANK) {
+    const int32_t passed = to - Them::FORWARD;
+    if (file_of(to) != 0 && p.type[p.board[to - 1]] == Own::PAWN) *out++ = make_move(to - 1, passed, EN_PASSANT);
+    if (file_of(to) != 7 && p.type[p.board[to + 1]] == Own::PAWN) *out++ = make_move(to + 1, passed, EN_PASSANT);
+  }
+  return out;
+}
+
 // Lists the moves of side Us in p into out and returns the end; `incoming`
 // is the opponent's last move (0 for none), which decides en passant. At
 // most MAX_LISTED_MOVES words are written; no terminating 0.
@@ -71,18 +90,7 @@ Move* list_pseudo_legal_moves(const Position& p, Move incoming, Move* out) {
     }
   }
 
-  // En passant, only right after the opponent's double push; the pawn on the
-  // lower file first.
-  if (incoming != 0) {
-    const int32_t from = move_from(incoming);
-    const int32_t to = move_to(incoming);
-    if (p.type[p.board[to]] == Them::PAWN && rank_of(from) == Them::DOUBLE_PUSH_FROM_RANK &&
-        rank_of(to) == Them::DOUBLE_PUSH_TO_RANK) {
-      const int32_t passed = to - Them::FORWARD;
-      if (file_of(to) != 0 && p.type[p.board[to - 1]] == Own::PAWN) *out++ = make_move(to - 1, passed, EN_PASSANT);
-      if (file_of(to) != 7 && p.type[p.board[to + 1]] == Own::PAWN) *out++ = make_move(to + 1, passed, EN_PASSANT);
-    }
-  }
+  out = list_en_passant<Us>(p, incoming, out);
 
   // Castling: the squares between king and rook must be empty; whether the
   // king passes through an attack is left to the legality test.

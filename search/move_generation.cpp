@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/attacks.h"
 #include "board/move_listing.h"
 #include "board/side_traits.h"
 #include "eval/start_tables.h"
@@ -113,6 +114,120 @@ int32_t significant_bits(uint32_t v) {
   return bits;
 }
 
+// The capture lists of the quiescence search and of the frontier with one
+// ply left are one walk: captures by every man in list order (slot by slot,
+// each man's list in its order), with the queen promotions. The frontier's
+// also keeps the under-promotions that capture and en passant, as the
+// frontier selection of the full list does, and scores as it scores.
+template <bool Frontier>
+struct CaptureScores {
+  static constexpr uint32_t QUEEN_PROMOTION = Frontier ? FRONTIER_QUEEN_PROMOTION : QUIESCENCE_PROMOTION;
+  static constexpr int32_t CAPTURE_BASE = Frontier ? FRONTIER_CAPTURE_BASE : QUIESCENCE_CAPTURE_BASE;
+  Move preferred = 0;  // the frontier's preferred move, which gains a bonus
+  Move add(Move m, uint32_t score) const {
+    if (Frontier && m == preferred) score += FRONTIER_PREFERRED_BONUS;
+    return scored(m, score);
+  }
+  Move capture(int32_t from, int32_t to, int32_t victim_value, int32_t mover_value) const {
+    return add(make_move(from, to), static_cast<uint32_t>(whole_pawns(victim_value - mover_value) + CAPTURE_BASE));
+  }
+};
+
+// The captures of a slider on `from` along its rays Ray..Last, in the order
+// of its move list: on each ray, the first man met when it is an enemy.
+template <int32_t Ray, int32_t Last, class Scores>
+inline Move* slider_captures(Move* out, const Scores& scores, const Position& p, int32_t from, int32_t mover_value,
+                             SquareSet occupied, SquareSet enemy) {
+  const SquareSet line = move_sets.ray[from][Ray];
+  if ((line & enemy) != 0) {
+    const int32_t met = nearest_on_ray<Ray>(line & occupied);
+    if ((enemy & square_bit(met)) != 0) *out++ = scores.capture(from, met, p.value[p.board[met]], mover_value);
+  }
+  if constexpr (Ray < Last) return slider_captures<Ray + 1, Last>(out, scores, p, from, mover_value, occupied, enemy);
+  return out;
+}
+
+template <int32_t Us, bool Frontier>
+Move* list_captures(const Position& p, const BoardSets& sets, Move incoming, const CaptureScores<Frontier>& scores,
+                    Move* list) {
+  using Own = SideTraits<Us>;
+  using Them = SideTraits<Us ^ 1>;
+  const SquareSet enemy = sets.men[Us ^ 1];
+  const SquareSet occupied = sets.occupied();
+  Move* out = list;
+  for (int32_t g = Own::FIRST_SLOT; g <= Own::LAST_SLOT; ++g) {
+    const int32_t sq = p.square[g];
+    if (sq < 0) continue;
+    const int32_t kind = p.type[g];
+    if (kind == Own::PAWN) {
+      // Pushes count only onto the last rank; every capture counts.
+      if (rank_of(sq) != Own::SEVENTH_RANK && (PAWN_ATTACKS[Us][sq] & enemy) == 0) continue;
+      for (const PawnMoveEntry* e = pawn_move_table[Us][sq].data(); e->target >= 0; ++e) {
+        const int32_t occupant = p.board[e->target];
+        if (e->flags & PAWN_PUSH) {
+          if ((e->flags & PAWN_LAST_RANK) && occupant == EMPTY)
+            *out++ = scores.add(make_move(sq, e->target, PROMOTE_QUEEN), scores.QUEEN_PROMOTION);
+        } else if (slot_class(occupant) == Them::CLASS) {
+          if (e->flags & PAWN_LAST_RANK) {
+            *out++ = scores.add(make_move(sq, e->target, PROMOTE_QUEEN), scores.QUEEN_PROMOTION);
+            if (Frontier) {
+              for (Move kind_of : {PROMOTE_ROOK, PROMOTE_BISHOP, PROMOTE_KNIGHT})
+                *out++ = scores.add(make_move(sq, e->target, kind_of),
+                                    static_cast<uint32_t>(whole_pawns(p.value[occupant] - p.value[g]) + scores.CAPTURE_BASE));
+            }
+          } else {
+            *out++ = scores.capture(sq, e->target, p.value[occupant], p.value[g]);
+          }
+        }
+      }
+      continue;
+    }
+    switch (kind) {
+      case QUEEN:
+        if (((ORTHOGONAL_LINES[sq] | DIAGONAL_LINES[sq]) & enemy) != 0)
+          out = slider_captures<0, RAY_COUNT - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
+        break;
+      case ROOK:
+        if ((ORTHOGONAL_LINES[sq] & enemy) != 0)
+          out = slider_captures<FIRST_ROOK_RAY, FIRST_BISHOP_RAY - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
+        break;
+      case BISHOP:
+        if ((DIAGONAL_LINES[sq] & enemy) != 0)
+          out = slider_captures<FIRST_BISHOP_RAY, RAY_COUNT - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
+        break;
+      default: {
+        // A king or a knight: its targets that hold enemies, in list order.
+        SquareSet targets = (kind == KNIGHT ? move_sets.knight[sq] : move_sets.king[sq]) & enemy;
+        for (const PieceMoveEntry* e = piece_move_table[kind][sq].data(); targets != 0; ++e) {
+          const SquareSet bit = square_bit(e->target);
+          if ((targets & bit) == 0) continue;
+          targets ^= bit;
+          *out++ = scores.capture(sq, e->target, p.value[p.board[e->target]], p.value[g]);
+        }
+        break;
+      }
+    }
+  }
+  if (Frontier) {
+    Move* const en_passant = list_en_passant<Us>(p, incoming, out);
+    for (; out != en_passant; ++out) *out = scores.add(*out, FRONTIER_EN_PASSANT);
+  }
+  *out = 0;
+  return out;
+}
+
+// The frontier's preferred move: the hash move, else the counter-move of
+// the incoming move, else the first killer of this ply, else the second.
+template <int32_t Us>
+Move frontier_preferred(Move hash_move, Move incoming, const Position& p) {
+  Move preferred = hash_move & MOVE_MASK;
+  if (preferred == 0 && incoming != 0) preferred = countermove_table[Us][incoming & FROM_TO_MASK];
+  const uint32_t killers = killer_moves[Us][p.ply];
+  if (preferred == 0) preferred = killers & MOVE_MASK;
+  if (preferred == 0) preferred = killers >> 16;
+  return preferred;
+}
+
 }  // namespace
 
 template <int32_t Us>
@@ -123,56 +238,20 @@ Move* generate_moves(const Position& p, Move incoming, Move* list) {
 }
 
 template <int32_t Us>
-Move* generate_captures(const Position& p, Move* list) {
-  using Own = SideTraits<Us>;
-  using Them = SideTraits<Us ^ 1>;
-  Move* out = list;
-  for (int32_t g = Own::FIRST_SLOT; g <= Own::LAST_SLOT; ++g) {
-    const int32_t sq = p.square[g];
-    if (sq < 0) continue;
-    const int32_t kind = p.type[g];
-    if (kind == Own::PAWN) {
-      // Pushes count only onto the last rank; every capture counts.
-      for (const PawnMoveEntry* e = pawn_move_table[Us][sq].data(); e->target >= 0; ++e) {
-        const int32_t occupant = p.board[e->target];
-        if (e->flags & PAWN_PUSH) {
-          if ((e->flags & PAWN_LAST_RANK) && occupant == EMPTY)
-            *out++ = scored(make_move(sq, e->target, PROMOTE_QUEEN), QUIESCENCE_PROMOTION);
-        } else if (slot_class(occupant) == Them::CLASS) {
-          if (e->flags & PAWN_LAST_RANK)
-            *out++ = scored(make_move(sq, e->target, PROMOTE_QUEEN), QUIESCENCE_PROMOTION);
-          else
-            *out++ = scored(make_move(sq, e->target),
-                            static_cast<uint32_t>(whole_pawns(p.value[occupant] - p.value[g]) + QUIESCENCE_CAPTURE_BASE));
-        }
-      }
-    } else {
-      const PieceMoveEntry* e = piece_move_table[kind][sq].data();
-      while (e->target >= 0) {
-        const int32_t occupant = p.board[e->target];
-        if (occupant == EMPTY) {
-          ++e;
-          continue;
-        }
-        if (slot_class(occupant) == Them::CLASS)
-          *out++ = scored(make_move(sq, e->target),
-                          static_cast<uint32_t>(whole_pawns(p.value[occupant] - p.value[g]) + QUIESCENCE_CAPTURE_BASE));
-        e += e->skip;
-      }
-    }
-  }
-  *out = 0;
-  return out;
+Move* generate_captures(const Position& p, const BoardSets& sets, Move* list) {
+  return list_captures<Us, false>(p, sets, 0, CaptureScores<false>{}, list);
+}
+
+template <int32_t Us>
+Move* generate_frontier_captures(const Position& p, const BoardSets& sets, Move hash_move, Move incoming, Move* list) {
+  return list_captures<Us, true>(p, sets, incoming, CaptureScores<true>{frontier_preferred<Us>(hash_move, incoming, p)},
+                                 list);
 }
 
 template <int32_t Us>
 Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quiet_allowed, const Position& p) {
   using Them = SideTraits<Us ^ 1>;
-  Move preferred = hash_move & MOVE_MASK;
-  if (preferred == 0 && incoming != 0) preferred = countermove_table[Us][incoming & FROM_TO_MASK];
-  const uint32_t killers = killer_moves[Us][p.ply];
-  if (preferred == 0) preferred = killers & MOVE_MASK;
-  if (preferred == 0) preferred = killers >> 16;
+  const Move preferred = frontier_preferred<Us>(hash_move, incoming, p);
 
   const int32_t enemy_king = p.square[Them::KING_SLOT];
   Move* out = list;
@@ -238,8 +317,10 @@ void order_moves(Move* list, Move hash_move, Move incoming, const Position& p) {
 
 template Move* generate_moves<WHITE>(const Position&, Move, Move*);
 template Move* generate_moves<BLACK>(const Position&, Move, Move*);
-template Move* generate_captures<WHITE>(const Position&, Move*);
-template Move* generate_captures<BLACK>(const Position&, Move*);
+template Move* generate_captures<WHITE>(const Position&, const BoardSets&, Move*);
+template Move* generate_captures<BLACK>(const Position&, const BoardSets&, Move*);
+template Move* generate_frontier_captures<WHITE>(const Position&, const BoardSets&, Move, Move, Move*);
+template Move* generate_frontier_captures<BLACK>(const Position&, const BoardSets&, Move, Move, Move*);
 template Move* select_frontier_moves<WHITE>(Move*, Move, Move, bool, const Position&);
 template Move* select_frontier_moves<BLACK>(Move*, Move, Move, bool, const Position&);
 template void order_moves<WHITE>(Move*, Move, Move, const Position&);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "board/attacks.h"
 #include "board/position.h"
 
 // All pseudo-legal moves of side Us, upper halves 0. incoming is the
@@ -16,9 +17,15 @@ Move* generate_moves(const Position& p, Move incoming, Move* list);
 
 // The quiescence list of side Us, already scored: captures by every man and
 // queen promotions with or without capture; no en passant, no other
-// promotions. Returns the end (the 0).
+// promotions. sets: the men of p as sets of squares. Returns the end (the 0).
 template <int32_t Us>
-Move* generate_captures(const Position& p, Move* list);
+Move* generate_captures(const Position& p, const BoardSets& sets, Move* list);
+
+// What select_frontier_moves keeps of the full list when quiet moves are not
+// allowed, made at once from p without the full list: queen promotions,
+// captures and en passant, scored and in the same order. sets: the men of p.
+template <int32_t Us>
+Move* generate_frontier_captures(const Position& p, const BoardSets& sets, Move hash_move, Move incoming, Move* list);
 
 // Keeps, scored, the moves worth searching one or two plies from the
 // horizon: queen promotions, captures, en passant, and (when quiet_allowed)

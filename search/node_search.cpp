@@ -366,9 +366,9 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     }
   }
 
-  // 11. Moves.
-  MoveList list;
-  generate_moves<Us>(p, move, list.data());
+  // 11. Moves. The list is made only when it is needed: after the early
+  // returns of the frontier, and there with one ply left only from the
+  // captures.
   if (ply == MAX_SEARCH_PLY) return evaluate(Us, p);
 
   // 12. Internal iterative deepening finds a move to try first.
@@ -378,7 +378,9 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   }
 
   // 13. Ordering, or at the frontier the selective list.
+  MoveList list;
   if (depth_plies >= DEEP_NODE_PLIES || in_check) {
+    generate_moves<Us>(p, move, list.data());
     order_moves<Us>(list.data(), hash_move, move, p);
   } else {
     const int32_t margin =
@@ -389,7 +391,14 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
       if (stand_pat >= beta) return stand_pat;
       alpha = stand_pat;
     }
-    if (select_frontier_moves<Us>(list.data(), hash_move, move, depth_plies == 2, p) == list.data()) return stand_pat;
+    Move* end;
+    if (depth_plies == 2) {
+      generate_moves<Us>(p, move, list.data());
+      end = select_frontier_moves<Us>(list.data(), hash_move, move, true, p);
+    } else {
+      end = generate_frontier_captures<Us>(p, sets, hash_move, move, list.data());
+    }
+    if (end == list.data()) return stand_pat;
   }
 
   // 14. The move loop (principal variation search).
@@ -476,7 +485,7 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, cons
   }
   if (p.ply == MAX_SEARCH_PLY) return stand_pat;
   MoveList list;
-  if (generate_captures<Us>(p, list.data()) == list.data()) return stand_pat;
+  if (generate_captures<Us>(p, sets, list.data()) == list.data()) return stand_pat;
   for (Move* at = list.data(); *at != 0; ++at) {
     const Move m = next_best(at) & MOVE_MASK;
     const int32_t v = -node<THEM>(m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);

@@ -34,7 +34,7 @@ TEST(GenerateCaptures, QueenPromotionsAndCapturesOnlyScoredByGain) {
   // knight on h4; the king takes nothing.
   const Position p = root_of("r3k3/1P6/8/2Pp4/7n/8/8/4K2R w - - 0 1");
   MoveList list;
-  generate_captures<WHITE>(p, list.data());
+  generate_captures<WHITE>(p, board_sets_of(p), list.data());
   const auto scores = scores_of(list.data());
   const std::map<std::string, uint32_t> expected = {
       {"b7b8Q", 103},
