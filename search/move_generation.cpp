@@ -1,5 +1,6 @@
 #include "search/move_generation.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -147,65 +148,136 @@ inline Move* slider_captures(Move* out, const Scores& scores, const Position& p,
   return out;
 }
 
+// The captures (and queen promotions) of the man in slot g on sq, whose
+// type is Kind (a pawn of side Us for any type above KNIGHT).
+template <int32_t Us, bool Frontier, int32_t Kind>
+[[gnu::always_inline]] inline Move* typed_captures(Move* out, const CaptureScores<Frontier>& scores, const Position& p,
+                                                   int32_t g, int32_t sq, SquareSet occupied, SquareSet enemy) {
+  using Them = SideTraits<Us ^ 1>;
+  if constexpr (Kind == QUEEN) {
+    if (((ORTHOGONAL_LINES[sq] | DIAGONAL_LINES[sq]) & enemy) != 0)
+      out = slider_captures<0, RAY_COUNT - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
+  } else if constexpr (Kind == ROOK) {
+    if ((ORTHOGONAL_LINES[sq] & enemy) != 0)
+      out = slider_captures<FIRST_ROOK_RAY, FIRST_BISHOP_RAY - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
+  } else if constexpr (Kind == BISHOP) {
+    if ((DIAGONAL_LINES[sq] & enemy) != 0)
+      out = slider_captures<FIRST_BISHOP_RAY, RAY_COUNT - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
+  } else if constexpr (Kind == KING || Kind == KNIGHT) {
+    // Its targets that hold enemies, in list order.
+    SquareSet targets = (Kind == KNIGHT ? move_sets.knight[sq] : move_sets.king[sq]) & enemy;
+    for (const PieceMoveEntry* e = piece_move_table[Kind][sq].data(); targets != 0; ++e) {
+      const SquareSet bit = square_bit(e->target);
+      if ((targets & bit) == 0) continue;
+      targets ^= bit;
+      *out++ = scores.capture(sq, e->target, p.value[p.board[e->target]], p.value[g]);
+    }
+  } else {
+    // A pawn: pushes count only onto the last rank; every capture counts.
+    for (const PawnMoveEntry* e = pawn_move_table[Us][sq].data(); e->target >= 0; ++e) {
+      const int32_t occupant = p.board[e->target];
+      if (e->flags & PAWN_PUSH) {
+        if ((e->flags & PAWN_LAST_RANK) && occupant == EMPTY)
+          *out++ = scores.add(make_move(sq, e->target, PROMOTE_QUEEN), scores.QUEEN_PROMOTION);
+      } else if (slot_class(occupant) == Them::CLASS) {
+        if (e->flags & PAWN_LAST_RANK) {
+          *out++ = scores.add(make_move(sq, e->target, PROMOTE_QUEEN), scores.QUEEN_PROMOTION);
+          if (Frontier) {
+            for (Move promotion : {PROMOTE_ROOK, PROMOTE_BISHOP, PROMOTE_KNIGHT})
+              *out++ = scores.add(make_move(sq, e->target, promotion),
+                                  static_cast<uint32_t>(whole_pawns(p.value[occupant] - p.value[g]) + scores.CAPTURE_BASE));
+          }
+        } else {
+          *out++ = scores.capture(sq, e->target, p.value[occupant], p.value[g]);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// The same for a man of any type.
+template <int32_t Us, bool Frontier>
+Move* man_captures(Move* out, const CaptureScores<Frontier>& scores, const Position& p, int32_t g, int32_t sq,
+                   SquareSet occupied, SquareSet enemy) {
+  switch (p.type[g]) {
+    case KING:
+      return typed_captures<Us, Frontier, KING>(out, scores, p, g, sq, occupied, enemy);
+    case QUEEN:
+      return typed_captures<Us, Frontier, QUEEN>(out, scores, p, g, sq, occupied, enemy);
+    case ROOK:
+      return typed_captures<Us, Frontier, ROOK>(out, scores, p, g, sq, occupied, enemy);
+    case BISHOP:
+      return typed_captures<Us, Frontier, BISHOP>(out, scores, p, g, sq, occupied, enemy);
+    case KNIGHT:
+      return typed_captures<Us, Frontier, KNIGHT>(out, scores, p, g, sq, occupied, enemy);
+    default:
+      return typed_captures<Us, Frontier, WHITE_PAWN>(out, scores, p, g, sq, occupied, enemy);
+  }
+}
+
+// The types that the slots 0-7 of a side are given, which they keep: only a
+// pawn changes its type.
+constexpr int32_t HOME_TYPES[SLOT_FIRST_PAWN] = {KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT};
+
+// The captures of the man of slot Slot (0-7) of side Us, if on the board;
+// counts the pieces seen.
+template <int32_t Us, bool Frontier, int32_t Slot>
+[[gnu::always_inline]] inline Move* home_slot_captures(Move* out, const CaptureScores<Frontier>& scores,
+                                                       const Position& p, SquareSet occupied, SquareSet enemy,
+                                                       int32_t& pieces_seen) {
+  constexpr int32_t g = SideTraits<Us>::FIRST_SLOT + Slot;
+  const int32_t sq = p.square[g];
+  if (sq >= 0) {
+    if (Slot != SLOT_KING) ++pieces_seen;
+    if (p.type[g] == HOME_TYPES[Slot]) [[likely]]
+      out = typed_captures<Us, Frontier, HOME_TYPES[Slot]>(out, scores, p, g, sq, occupied, enemy);
+    else
+      out = man_captures<Us, Frontier>(out, scores, p, g, sq, occupied, enemy);
+  }
+  if constexpr (Slot + 1 < SLOT_FIRST_PAWN)
+    return home_slot_captures<Us, Frontier, Slot + 1>(out, scores, p, occupied, enemy, pieces_seen);
+  return out;
+}
+
+// The squares of side Us's pawns that could take something in `enemy` or
+// push onto the last rank.
+template <int32_t Us>
+inline SquareSet pawns_that_may_capture(SquareSet pawns, SquareSet enemy) {
+  using Own = SideTraits<Us>;
+  constexpr SquareSet SEVENTH_RANK_SQUARES = SquareSet{0xFF} << (8 * Own::SEVENTH_RANK);
+  // A White pawn takes towards +7 off the a-file and +9 off the h-file; a
+  // Black one towards -9 off the a-file and -7 off the h-file.
+  const SquareSet takers = Own::IS_WHITE ? ((enemy >> 7) & ~FILE_A_SQUARES) | ((enemy >> 9) & ~FILE_H_SQUARES)
+                                         : ((enemy << 9) & ~FILE_A_SQUARES) | ((enemy << 7) & ~FILE_H_SQUARES);
+  return pawns & (takers | SEVENTH_RANK_SQUARES);
+}
+
 template <int32_t Us, bool Frontier>
 Move* list_captures(const Position& p, const BoardSets& sets, Move incoming, const CaptureScores<Frontier>& scores,
                     Move* list) {
   using Own = SideTraits<Us>;
-  using Them = SideTraits<Us ^ 1>;
   const SquareSet enemy = sets.men[Us ^ 1];
   const SquareSet occupied = sets.occupied();
   Move* out = list;
-  for (int32_t g = Own::FIRST_SLOT; g <= Own::LAST_SLOT; ++g) {
-    const int32_t sq = p.square[g];
-    if (sq < 0) continue;
-    const int32_t kind = p.type[g];
-    if (kind == Own::PAWN) {
-      // Pushes count only onto the last rank; every capture counts.
-      if (rank_of(sq) != Own::SEVENTH_RANK && (PAWN_ATTACKS[Us][sq] & enemy) == 0) continue;
-      for (const PawnMoveEntry* e = pawn_move_table[Us][sq].data(); e->target >= 0; ++e) {
-        const int32_t occupant = p.board[e->target];
-        if (e->flags & PAWN_PUSH) {
-          if ((e->flags & PAWN_LAST_RANK) && occupant == EMPTY)
-            *out++ = scores.add(make_move(sq, e->target, PROMOTE_QUEEN), scores.QUEEN_PROMOTION);
-        } else if (slot_class(occupant) == Them::CLASS) {
-          if (e->flags & PAWN_LAST_RANK) {
-            *out++ = scores.add(make_move(sq, e->target, PROMOTE_QUEEN), scores.QUEEN_PROMOTION);
-            if (Frontier) {
-              for (Move kind_of : {PROMOTE_ROOK, PROMOTE_BISHOP, PROMOTE_KNIGHT})
-                *out++ = scores.add(make_move(sq, e->target, kind_of),
-                                    static_cast<uint32_t>(whole_pawns(p.value[occupant] - p.value[g]) + scores.CAPTURE_BASE));
-            }
-          } else {
-            *out++ = scores.capture(sq, e->target, p.value[occupant], p.value[g]);
-          }
-        }
-      }
-      continue;
+  // The king and the pieces in their own slots.
+  int32_t pieces_seen = 0;
+  out = home_slot_captures<Us, Frontier, 0>(out, scores, p, occupied, enemy, pieces_seen);
+  // The pawn slots. When none of them holds a piece (a promoted pawn), they
+  // hold the side's pawns, and only those that may capture or promote are
+  // looked at, still in slot order.
+  if (p.piece_count[Us] == pieces_seen) {
+    uint32_t slots = 0;
+    for (SquareSet able = pawns_that_may_capture<Us>(sets.of_type[Us][Own::PAWN], enemy); able != 0; able &= able - 1)
+      slots |= 1u << (p.board[lowest_square(able)] - Own::FIRST_SLOT);
+    for (; slots != 0; slots &= slots - 1) {
+      const int32_t g = Own::FIRST_SLOT + std::countr_zero(slots);
+      out = typed_captures<Us, Frontier, WHITE_PAWN>(out, scores, p, g, p.square[g], occupied, enemy);
     }
-    switch (kind) {
-      case QUEEN:
-        if (((ORTHOGONAL_LINES[sq] | DIAGONAL_LINES[sq]) & enemy) != 0)
-          out = slider_captures<0, RAY_COUNT - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
-        break;
-      case ROOK:
-        if ((ORTHOGONAL_LINES[sq] & enemy) != 0)
-          out = slider_captures<FIRST_ROOK_RAY, FIRST_BISHOP_RAY - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
-        break;
-      case BISHOP:
-        if ((DIAGONAL_LINES[sq] & enemy) != 0)
-          out = slider_captures<FIRST_BISHOP_RAY, RAY_COUNT - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
-        break;
-      default: {
-        // A king or a knight: its targets that hold enemies, in list order.
-        SquareSet targets = (kind == KNIGHT ? move_sets.knight[sq] : move_sets.king[sq]) & enemy;
-        for (const PieceMoveEntry* e = piece_move_table[kind][sq].data(); targets != 0; ++e) {
-          const SquareSet bit = square_bit(e->target);
-          if ((targets & bit) == 0) continue;
-          targets ^= bit;
-          *out++ = scores.capture(sq, e->target, p.value[p.board[e->target]], p.value[g]);
-        }
-        break;
-      }
+  } else {
+    for (int32_t g = Own::FIRST_SLOT + SLOT_FIRST_PAWN; g <= Own::LAST_SLOT; ++g) {
+      const int32_t sq = p.square[g];
+      if (sq >= 0) out = man_captures<Us, Frontier>(out, scores, p, g, sq, occupied, enemy);
     }
   }
   if (Frontier) {
