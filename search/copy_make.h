@@ -6,6 +6,7 @@
 // colour of the side that made the move.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/attacks.h"
@@ -26,6 +27,22 @@ constexpr int32_t MOVE_FAULT_SHAPE = 1;
 // The man taken is a king or one of the mover's own.
 constexpr int32_t MOVE_FAULT_VICTIM = 2;
 
+// The squares that share a line or a knight's jump with each square: where
+// a move from it may go.
+inline constexpr std::array<SquareSet, 64> MOVE_SHAPES = [] {
+  std::array<SquareSet, 64> sets{};
+  constexpr int32_t JUMPS[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  for (int32_t sq = 0; sq < 64; ++sq) {
+    sets[sq] = ORTHOGONAL_LINES[sq] | DIAGONAL_LINES[sq];
+    for (const auto& jump : JUMPS) {
+      const int32_t f = file_of(sq) + jump[0];
+      const int32_t r = rank_of(sq) + jump[1];
+      if (f >= 0 && f < 8 && r >= 0 && r < 8) sets[sq] |= square_bit(r * 8 + f);
+    }
+  }
+  return sets;
+}();
+
 // The MOVE_FAULT_* bits of `move`, a move of side Mover in `parent`. The
 // search only makes moves its generators listed, so this is 0 unless the
 // data is broken; the search reports a fault and carries on.
@@ -38,7 +55,7 @@ int32_t move_faults(const Position& parent, Move move) {
   const int32_t m = parent.board[from];
   const int32_t r = parent.board[to];
   int32_t faults = 0;
-  if (direction_table[from][to] == 0 || slot_class(m) != Own::CLASS) faults |= MOVE_FAULT_SHAPE;
+  if ((MOVE_SHAPES[from] & square_bit(to)) == 0 || slot_class(m) != Own::CLASS) faults |= MOVE_FAULT_SHAPE;
   if (r != EMPTY && (r == Them::KING_SLOT || slot_class(r) == Own::CLASS)) faults |= MOVE_FAULT_VICTIM;
   return faults;
 }
@@ -135,7 +152,7 @@ inline bool pawn_on_file(const BoardSets& after, int32_t pawn_type, int32_t squa
 // of its parent). p.ply is still the parent's ply. `after` holds the sets
 // of the men after the move (make_sets).
 template <int32_t Mover>
-MadeMove copy_make(Position& p, const BoardSets& after, Move move) {
+[[gnu::always_inline]] inline MadeMove copy_make(Position& p, const BoardSets& after, Move move) {
   using namespace copy_make_detail;
   using Own = SideTraits<Mover>;
   using Them = SideTraits<Mover ^ 1>;

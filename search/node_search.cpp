@@ -157,6 +157,47 @@ void require_child_ok(const Position& parent, const BoardSets& sets, Move move, 
 }
 #endif
 
+// The first test of the frontier and of the quiescence search: the side
+// to move is so far above beta on material alone (less a margin, larger in
+// pawn endings) that the node returns beta.
+template <int32_t Us>
+inline bool material_is_futile(int32_t material, int32_t white_pieces, int32_t black_pieces, int32_t beta) {
+  const int32_t margin = white_pieces != 0 || black_pieces != 0 ? FUTILITY_MARGIN : PAWN_ENDING_FUTILITY_MARGIN;
+  return SideTraits<Us>::MATERIAL_SIGN * material - margin >= beta;
+}
+
+// The same test for the node that `move` (a null move or a NORMAL move of
+// the other side) makes from `parent`, before it is made: only a man taken
+// changes the material and the counts.
+template <int32_t Us>
+inline bool futile_before_making(const Position& parent, Move move, int32_t beta) {
+  using Own = SideTraits<Us>;
+  int32_t material = parent.material;
+  int32_t pieces[2] = {parent.piece_count[WHITE], parent.piece_count[BLACK]};
+  if (move != 0) {
+    const int32_t taken = parent.board[move_to(move)];
+    if (taken != EMPTY) {
+      material -= Own::MATERIAL_SIGN * parent.value[taken];
+      if (parent.type[taken] != Own::PAWN) --pieces[Us];
+    }
+  }
+  return material_is_futile<Us>(material, pieces[WHITE], pieces[BLACK], beta);
+}
+
+#ifdef TREVASK_POSITION_CHECKS
+// The sanitizer builds hold the test made before the move against the same
+// test on the Position after it.
+template <int32_t Us>
+void require_futile(const Position& parent, const BoardSets& sets, Move move, int32_t beta, bool futile) {
+  Position child = parent;
+  if (move != 0) copy_make<Us ^ 1>(child, sets, move);
+  if (futile != material_is_futile<Us>(child.material, child.piece_count[WHITE], child.piece_count[BLACK], beta)) {
+    std::fprintf(stderr, "material test before the move differs after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
+    std::abort();
+  }
+}
+#endif
+
 // When a move improves alpha at ply p, this node's variation becomes its
 // move followed by the child's: the head of chain p and the chain of ply
 // p + 1 exchange their tails.
@@ -169,7 +210,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
              const BoardSets& parent_sets);
 
 template <int32_t Us>
-int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets);
+int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets, bool material_tested);
 
 template <int32_t Us>
 int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
@@ -190,8 +231,6 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   // 2 and 3. The move is made on the sets first, and its legality tested
   // there, so that an illegal move costs no copy of the Position.
   BoardSets sets = parent_sets;
-  Position p;
-  MadeMove made{EMPTY, false};
   if (move != 0) {
     const int32_t faults = move_faults<MOVER>(parent, move);
     if (faults & MOVE_FAULT_SHAPE) [[unlikely]] debug_trace(1);
@@ -206,11 +245,29 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
     require_child_ok<MOVER>(parent, sets, move, (flags & CHECK_LEGAL) != 0, exposed);
 #endif
     if (exposed) return ILLEGAL_MOVE_SCORE;
-    p = parent;
-    made = copy_make<MOVER>(p, sets, move);
-  } else {
-    p = parent;
   }
+
+  // A quiescence node whose side to move stays so far ahead that it returns
+  // beta at its first test needs no Position of its own: that test is made
+  // here from the parent's counters (for a null move and for the plain
+  // moves, whose material follows from the man taken alone).
+  const bool material_tested = depth < DEPTH_UNIT && move_kind(move) == NORMAL;
+  if (material_tested && futile_before_making<Us>(parent, move, beta)) {
+#ifdef TREVASK_POSITION_CHECKS
+    require_futile<Us>(parent, sets, move, beta, true);
+#endif
+    const int32_t ply = parent.ply + 1;
+    pv_chain[ply]->move = move;
+    pv_chain[ply]->next->move = 0;
+    return beta;
+  }
+#ifdef TREVASK_POSITION_CHECKS
+  if (material_tested) require_futile<Us>(parent, sets, move, beta, false);
+#endif
+
+  Position p = parent;
+  MadeMove made{EMPTY, false};
+  if (move != 0) made = copy_make<MOVER>(p, sets, move);
 
   // The table entry is wanted soon; start loading it from memory now.
   if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
@@ -264,7 +321,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   }
 
   // 7. Quiescence below one ply.
-  if (depth < DEPTH_UNIT) return quiescence<Us>(depth, alpha, beta, p, sets);
+  if (depth < DEPTH_UNIT) return quiescence<Us>(depth, alpha, beta, p, sets, material_tested);
 
   // 8. Repetition and the fifty-move rule.
   const int32_t depth_plies = depth / DEPTH_UNIT;
@@ -296,7 +353,6 @@ template <int32_t Us>
 int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
                    int32_t alpha, int32_t beta, const Position& parent, const BoardSets& parent_sets, Position& p,
                    const BoardSets& sets) {
-  using Own = SideTraits<Us>;
   constexpr int32_t THEM = Us ^ 1;
   const int32_t ply = p.ply;
   int32_t depth_plies = depth / DEPTH_UNIT;
@@ -383,9 +439,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     generate_moves<Us>(p, move, list.data());
     order_moves<Us>(list.data(), hash_move, move, p);
   } else {
-    const int32_t margin =
-        p.piece_count[WHITE] != 0 || p.piece_count[BLACK] != 0 ? FUTILITY_MARGIN : PAWN_ENDING_FUTILITY_MARGIN;
-    if (Own::MATERIAL_SIGN * p.material - margin >= beta) return beta;
+    if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
     const int32_t stand_pat = evaluate(Us, p);
     if (stand_pat > alpha) {
       if (stand_pat >= beta) return stand_pat;
@@ -472,12 +526,10 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
 // The captures-only search below the horizon. It detects no check, uses no
 // table and tests no repetition; the side to move may always stand pat.
 template <int32_t Us>
-int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets) {
-  using Own = SideTraits<Us>;
+int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets, bool material_tested) {
   constexpr int32_t THEM = Us ^ 1;
-  const int32_t margin =
-      p.piece_count[WHITE] != 0 || p.piece_count[BLACK] != 0 ? FUTILITY_MARGIN : PAWN_ENDING_FUTILITY_MARGIN;
-  if (Own::MATERIAL_SIGN * p.material - margin >= beta) return beta;
+  if (!material_tested && material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta))
+    return beta;
   const int32_t stand_pat = evaluate(Us, p);
   if (stand_pat > alpha) {
     if (stand_pat >= beta) return stand_pat;

@@ -112,6 +112,21 @@ TEST(CopyMake, EnPassantAndCastlingMoveTheSecondMan) {
   EXPECT_TRUE(made.irreversible);
 }
 
+TEST(MoveFaults, AMoveMayGoAlongALineOrAKnightsJumpOnly) {
+  for (int32_t from = 0; from < 64; ++from)
+    for (int32_t to = 0; to < 64; ++to)
+      EXPECT_EQ((MOVE_SHAPES[from] >> to) & 1, direction_table[from][to] != 0 ? 1u : 0u) << from << " " << to;
+  // A man of the wrong side, and a capture of a king or of one's own man.
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/3n4/R3K3 w - - 0 1"), 0);
+  const Position p = search_test::prepared_root(WHITE);
+  EXPECT_EQ(move_faults<WHITE>(p, make_move(0, 3)), 0);
+  EXPECT_EQ(move_faults<WHITE>(p, make_move(0, 26)), MOVE_FAULT_SHAPE);   // a1c4
+  EXPECT_EQ(move_faults<WHITE>(p, make_move(11, 1)), MOVE_FAULT_SHAPE);   // the Black knight
+  EXPECT_EQ(move_faults<WHITE>(p, make_move(0, 4)), MOVE_FAULT_VICTIM);   // onto the own king
+  EXPECT_EQ(move_faults<WHITE>(p, make_move(4, 60)), MOVE_FAULT_VICTIM);  // onto the Black king
+  EXPECT_EQ(move_faults<WHITE>(p, make_move(11, 4)), MOVE_FAULT_SHAPE | MOVE_FAULT_VICTIM);
+}
+
 TEST(PositionCheck, CatchesEachKindOfBrokenField) {
   ASSERT_EQ(setup_from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"), 0);
   const Position good = search_test::prepared_root(WHITE);
