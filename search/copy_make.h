@@ -43,21 +43,18 @@ inline constexpr std::array<SquareSet, 64> MOVE_SHAPES = [] {
   return sets;
 }();
 
-// The MOVE_FAULT_* bits of `move`, a move of side Mover in `parent`. The
-// search only makes moves its generators listed, so this is 0 unless the
-// data is broken; the search reports a fault and carries on.
+// The MOVE_FAULT_* bits of `move`, a move of side Mover in the position
+// whose men are `parent_sets`. The search only makes moves its generators
+// listed, so this is 0 unless the data is broken; the search reports a
+// fault and carries on.
 template <int32_t Mover>
-int32_t move_faults(const Position& parent, Move move) {
-  using Own = SideTraits<Mover>;
-  using Them = SideTraits<Mover ^ 1>;
-  const int32_t from = move_from(move);
-  const int32_t to = move_to(move);
-  const int32_t m = parent.board[from];
-  const int32_t r = parent.board[to];
-  int32_t faults = 0;
-  if ((MOVE_SHAPES[from] & square_bit(to)) == 0 || slot_class(m) != Own::CLASS) faults |= MOVE_FAULT_SHAPE;
-  if (r != EMPTY && (r == Them::KING_SLOT || slot_class(r) == Own::CLASS)) faults |= MOVE_FAULT_VICTIM;
-  return faults;
+inline int32_t move_faults(const BoardSets& parent_sets, Move move) {
+  const SquareSet from_bit = square_bit(move_from(move));
+  const SquareSet to_bit = square_bit(move_to(move));
+  const SquareSet own = parent_sets.men[Mover];
+  const bool bad_shape = (MOVE_SHAPES[move_from(move)] & to_bit) == 0 || (own & from_bit) == 0;
+  const bool bad_victim = (to_bit & (own | parent_sets.of_type[Mover ^ 1][KING])) != 0;
+  return (bad_shape ? MOVE_FAULT_SHAPE : 0) | (bad_victim ? MOVE_FAULT_VICTIM : 0);
 }
 
 // The sets of the men after `move`, a move of side Mover in `parent`: s

@@ -216,10 +216,6 @@ Move* man_captures(Move* out, const CaptureScores<Frontier>& scores, const Posit
   }
 }
 
-// The types that the slots 0-7 of a side are given, which they keep: only a
-// pawn changes its type.
-constexpr int32_t HOME_TYPES[SLOT_FIRST_PAWN] = {KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT};
-
 // The captures of the man of slot Slot (0-7) of side Us, if on the board;
 // counts the pieces seen.
 template <int32_t Us, bool Frontier, int32_t Slot>
@@ -230,8 +226,8 @@ template <int32_t Us, bool Frontier, int32_t Slot>
   const int32_t sq = p.square[g];
   if (sq >= 0) {
     if (Slot != SLOT_KING) ++pieces_seen;
-    if (p.type[g] == HOME_TYPES[Slot]) [[likely]]
-      out = typed_captures<Us, Frontier, HOME_TYPES[Slot]>(out, scores, p, g, sq, occupied, enemy);
+    if (p.type[g] == HOME_SLOT_TYPES[Slot]) [[likely]]
+      out = typed_captures<Us, Frontier, HOME_SLOT_TYPES[Slot]>(out, scores, p, g, sq, occupied, enemy);
     else
       out = man_captures<Us, Frontier>(out, scores, p, g, sq, occupied, enemy);
   }
@@ -303,8 +299,8 @@ Move frontier_preferred(Move hash_move, Move incoming, const Position& p) {
 }  // namespace
 
 template <int32_t Us>
-Move* generate_moves(const Position& p, Move incoming, Move* list) {
-  Move* end = list_pseudo_legal_moves<Us>(p, incoming, list);
+Move* generate_moves(const Position& p, const BoardSets& sets, Move incoming, Move* list) {
+  Move* end = list_pseudo_legal_moves<Us>(p, sets, incoming, list);
   *end = 0;
   return end;
 }
@@ -387,8 +383,8 @@ void order_moves(Move* list, Move hash_move, Move incoming, const Position& p) {
   }
 }
 
-template Move* generate_moves<WHITE>(const Position&, Move, Move*);
-template Move* generate_moves<BLACK>(const Position&, Move, Move*);
+template Move* generate_moves<WHITE>(const Position&, const BoardSets&, Move, Move*);
+template Move* generate_moves<BLACK>(const Position&, const BoardSets&, Move, Move*);
 template Move* generate_captures<WHITE>(const Position&, const BoardSets&, Move*);
 template Move* generate_captures<BLACK>(const Position&, const BoardSets&, Move*);
 template Move* generate_frontier_captures<WHITE>(const Position&, const BoardSets&, Move, Move, Move*);

@@ -10,10 +10,11 @@
 #include "board/attacks.h"
 #include "board/position.h"
 
-// All pseudo-legal moves of side Us, upper halves 0. incoming is the
-// opponent's last move (it decides en passant). Returns the end (the 0).
+// All pseudo-legal moves of side Us, upper halves 0. sets: the men of p as
+// sets of squares; incoming is the opponent's last move (it decides en
+// passant). Returns the end (the 0).
 template <int32_t Us>
-Move* generate_moves(const Position& p, Move incoming, Move* list);
+Move* generate_moves(const Position& p, const BoardSets& sets, Move incoming, Move* list);
 
 // The quiescence list of side Us, already scored: captures by every man and
 // queen promotions with or without capture; no en passant, no other

@@ -232,7 +232,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   // there, so that an illegal move costs no copy of the Position.
   BoardSets sets = parent_sets;
   if (move != 0) {
-    const int32_t faults = move_faults<MOVER>(parent, move);
+    const int32_t faults = move_faults<MOVER>(parent_sets, move);
     if (faults & MOVE_FAULT_SHAPE) [[unlikely]] debug_trace(1);
     if (faults & MOVE_FAULT_VICTIM) [[unlikely]] debug_trace(2);
     make_sets<MOVER>(sets, parent, move);
@@ -436,7 +436,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   // 13. Ordering, or at the frontier the selective list.
   MoveList list;
   if (depth_plies >= DEEP_NODE_PLIES || in_check) {
-    generate_moves<Us>(p, move, list.data());
+    generate_moves<Us>(p, sets, move, list.data());
     order_moves<Us>(list.data(), hash_move, move, p);
   } else {
     if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
@@ -447,7 +447,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     }
     Move* end;
     if (depth_plies == 2) {
-      generate_moves<Us>(p, move, list.data());
+      generate_moves<Us>(p, sets, move, list.data());
       end = select_frontier_moves<Us>(list.data(), hash_move, move, true, p);
     } else {
       end = generate_frontier_captures<Us>(p, sets, hash_move, move, list.data());

@@ -16,7 +16,7 @@ template <int32_t Us>
 uint64_t expand(const Position& p, const BoardSets& sets, Move incoming, int32_t depth, bool check_positions) {
   constexpr int32_t THEM = Us ^ 1;
   MoveList list;
-  generate_moves<Us>(p, incoming, list.data());
+  generate_moves<Us>(p, sets, incoming, list.data());
   uint64_t leaves = 0;
   for (const Move* at = list.data(); *at != 0; ++at) {
     const Move m = *at & MOVE_MASK;

@@ -99,8 +99,8 @@ TEST(CopyMake, EnPassantAndCastlingMoveTheSecondMan) {
   ASSERT_EQ(play_one("d7d5"), 0);
   p = search_test::prepared_root(WHITE);
   const Move en_passant = make_move(36, 43, EN_PASSANT);
-  EXPECT_EQ(move_faults<WHITE>(p, en_passant), 0);
   BoardSets sets = board_sets_of(p);
+  EXPECT_EQ(move_faults<WHITE>(sets, en_passant), 0);
   make_sets<WHITE>(sets, p, en_passant);
   const MadeMove made = copy_make<WHITE>(p, sets, en_passant);
   EXPECT_TRUE(sets == board_sets_of(p));
@@ -118,13 +118,13 @@ TEST(MoveFaults, AMoveMayGoAlongALineOrAKnightsJumpOnly) {
       EXPECT_EQ((MOVE_SHAPES[from] >> to) & 1, direction_table[from][to] != 0 ? 1u : 0u) << from << " " << to;
   // A man of the wrong side, and a capture of a king or of one's own man.
   ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/3n4/R3K3 w - - 0 1"), 0);
-  const Position p = search_test::prepared_root(WHITE);
-  EXPECT_EQ(move_faults<WHITE>(p, make_move(0, 3)), 0);
-  EXPECT_EQ(move_faults<WHITE>(p, make_move(0, 26)), MOVE_FAULT_SHAPE);   // a1c4
-  EXPECT_EQ(move_faults<WHITE>(p, make_move(11, 1)), MOVE_FAULT_SHAPE);   // the Black knight
-  EXPECT_EQ(move_faults<WHITE>(p, make_move(0, 4)), MOVE_FAULT_VICTIM);   // onto the own king
-  EXPECT_EQ(move_faults<WHITE>(p, make_move(4, 60)), MOVE_FAULT_VICTIM);  // onto the Black king
-  EXPECT_EQ(move_faults<WHITE>(p, make_move(11, 4)), MOVE_FAULT_SHAPE | MOVE_FAULT_VICTIM);
+  const BoardSets sets = board_sets_of(search_test::prepared_root(WHITE));
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(0, 3)), 0);
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(0, 26)), MOVE_FAULT_SHAPE);   // a1c4
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(11, 1)), MOVE_FAULT_SHAPE);   // the Black knight
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(0, 4)), MOVE_FAULT_VICTIM);   // onto the own king
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(4, 60)), MOVE_FAULT_VICTIM);  // onto the Black king
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(11, 4)), MOVE_FAULT_SHAPE | MOVE_FAULT_VICTIM);
 }
 
 TEST(PositionCheck, CatchesEachKindOfBrokenField) {

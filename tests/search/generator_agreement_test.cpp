@@ -43,7 +43,7 @@ void walk(const Position& p, const BoardSets& sets, Move incoming, int32_t depth
   visit(p, sets, Us, incoming);
   if (depth == 0) return;
   MoveList list;
-  generate_moves<Us>(p, incoming, list.data());
+  generate_moves<Us>(p, sets, incoming, list.data());
   for (const Move* at = list.data(); *at != 0; ++at) {
     const Move m = *at & MOVE_MASK;
     BoardSets child_sets = sets;
@@ -74,12 +74,91 @@ std::vector<Move> words(const Move* list) {
   return out;
 }
 
+// The full list walked the slow way, as the rules say: slot by slot, each
+// man's move list entry by entry, looking at the board on each target; then
+// en passant and castling.
+template <int32_t Us>
+std::vector<Move> listed_entry_by_entry(const Position& p, Move incoming) {
+  using Own = SideTraits<Us>;
+  using Them = SideTraits<Us ^ 1>;
+  std::vector<Move> out;
+  const auto add_pawn = [&](int32_t from, int32_t to, int32_t flags) {
+    if (flags & PAWN_LAST_RANK) {
+      for (Move kind : {PROMOTE_QUEEN, PROMOTE_ROOK, PROMOTE_BISHOP, PROMOTE_KNIGHT}) out.push_back(make_move(from, to, kind));
+    } else {
+      out.push_back(make_move(from, to));
+    }
+  };
+  for (int32_t g = Own::FIRST_SLOT; g <= Own::LAST_SLOT; ++g) {
+    const int32_t sq = p.square[g];
+    if (sq < 0) continue;
+    if (p.type[g] == Own::PAWN) {
+      const PawnMoveEntry* e = pawn_move_table[Us][sq].data();
+      while (e->target >= 0) {
+        const int32_t occupant = p.board[e->target];
+        if (e->flags & PAWN_PUSH) {
+          if (occupant != EMPTY) {
+            e += e->skip;
+            continue;
+          }
+          add_pawn(sq, e->target, e->flags);
+        } else if (slot_class(occupant) == Them::CLASS) {
+          add_pawn(sq, e->target, e->flags);
+        }
+        ++e;
+      }
+      continue;
+    }
+    const PieceMoveEntry* e = piece_move_table[p.type[g]][sq].data();
+    while (e->target >= 0) {
+      const int32_t occupant = p.board[e->target];
+      if (occupant == EMPTY) {
+        out.push_back(make_move(sq, e->target));
+        ++e;
+        continue;
+      }
+      if (slot_class(occupant) == Them::CLASS) out.push_back(make_move(sq, e->target));
+      e += e->skip;
+    }
+  }
+  if (incoming != 0 && p.type[p.board[move_to(incoming)]] == Them::PAWN &&
+      rank_of(move_from(incoming)) == Them::DOUBLE_PUSH_FROM_RANK && rank_of(move_to(incoming)) == Them::DOUBLE_PUSH_TO_RANK) {
+    const int32_t to = move_to(incoming);
+    for (int32_t beside : {to - 1, to + 1})
+      if (rank_of(beside) == rank_of(to) && p.type[p.board[beside]] == Own::PAWN)
+        out.push_back(make_move(beside, to - Them::FORWARD, EN_PASSANT));
+  }
+  const int32_t back = Own::BACK_RANK;
+  if (p.castling[Own::KING_SIDE_STATE] == CASTLING_ALLOWED && p.board[back + 5] == EMPTY && p.board[back + 6] == EMPTY)
+    out.push_back(Own::CASTLE_KING_SIDE_MOVE);
+  if (p.castling[Own::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && p.board[back + 3] == EMPTY &&
+      p.board[back + 2] == EMPTY && p.board[back + 1] == EMPTY)
+    out.push_back(Own::CASTLE_QUEEN_SIDE_MOVE);
+  return out;
+}
+
+template <int32_t Us>
+void check_full_list(const Position& p, const BoardSets& sets, Move incoming) {
+  MoveList list;
+  generate_moves<Us>(p, sets, incoming, list.data());
+  ASSERT_EQ(words(list.data()), listed_entry_by_entry<Us>(p, incoming));
+}
+
+TEST(GeneratorAgreement, TheFullListIsTheListWalkedEntryByEntryOverMoveTrees) {
+  walk_trees([](const Position& p, const BoardSets& sets, int32_t side, Move incoming) {
+    if (side == WHITE)
+      check_full_list<WHITE>(p, sets, incoming);
+    else
+      check_full_list<BLACK>(p, sets, incoming);
+  });
+}
+
 // The quiescence list as the rule gives it from the full list: queen
 // promotions (103), and the other captures scored by what they win.
 template <int32_t Us>
-std::vector<Move> quiescence_from_full_list(const Position& p, Move incoming) {
+std::vector<Move> quiescence_from_full_list(const Position& p, const BoardSets& sets, Move incoming) {
   MoveList list;
-  generate_moves<Us>(p, incoming, list.data());
+  generate_moves<Us>(p, sets, incoming, list.data());
   std::vector<Move> out;
   for (const Move* at = list.data(); *at != 0; ++at) {
     const Move m = *at;
@@ -99,13 +178,13 @@ template <int32_t Us>
 void check_captures(const Position& p, const BoardSets& sets, Move incoming) {
   MoveList list;
   generate_captures<Us>(p, sets, list.data());
-  ASSERT_EQ(words(list.data()), quiescence_from_full_list<Us>(p, incoming));
+  ASSERT_EQ(words(list.data()), quiescence_from_full_list<Us>(p, sets, incoming));
 
   // With one ply left the frontier keeps what the selection keeps of the
   // full list; tried without a preferred move and with each kept move
   // preferred in turn.
   MoveList full;
-  generate_moves<Us>(p, incoming, full.data());
+  generate_moves<Us>(p, sets, incoming, full.data());
   std::vector<Move> preferred = {0};
   for (const Move* at = full.data(); *at != 0; ++at)
     if (p.board[move_to(*at)] != EMPTY || move_kind(*at) == EN_PASSANT || move_kind(*at) == PROMOTE_QUEEN)

@@ -50,13 +50,13 @@ TEST(GenerateMoves, EnPassantOnlyAfterTheDoubleStepFromBesideTheArrival) {
   ASSERT_EQ(play_one("d7d5"), 0);
   const Position p = search_test::prepared_root(WHITE);
   MoveList list;
-  generate_moves<WHITE>(p, square_move("d7", "d5"), list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), square_move("d7", "d5"), list.data());
   std::vector<std::string> en_passant;
   for (const Move* m = list.data(); *m != 0; ++m)
     if (move_kind(*m) == EN_PASSANT) en_passant.push_back(format_move(*m));
   EXPECT_EQ(en_passant, (std::vector<std::string>{"c5d6", "e5d6"}));
   // The same position reached by a single step allows none.
-  generate_moves<WHITE>(p, square_move("d6", "d5"), list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), square_move("d6", "d5"), list.data());
   for (const Move* m = list.data(); *m != 0; ++m) EXPECT_NE(move_kind(*m), EN_PASSANT);
 }
 
@@ -64,7 +64,7 @@ TEST(GenerateMoves, CastlingIsListedInCheckAndTheChildRefusesIt) {
   // The rook on e8 checks the White king; castling is still listed.
   const Position p = root_of("4r1k1/8/8/8/8/8/8/4K2R w K - 0 1");
   MoveList list;
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   bool listed = false;
   for (const Move* m = list.data(); *m != 0; ++m) listed |= *m == WHITE_CASTLE_KING_SIDE;
   EXPECT_TRUE(listed);
@@ -78,7 +78,7 @@ TEST(FrontierSelection, QuietMovesOnlyWithTwoPliesLeft) {
   const char* fen = "4k3/1P5p/6P1/8/8/8/8/1N1QK3 w - - 0 1";
   const Position p = root_of(fen);
   MoveList list;
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   MoveList two = list;
   select_frontier_moves<WHITE>(two.data(), 0, 0, true, p);
   const auto with_quiet = scores_of(two.data());
@@ -96,7 +96,7 @@ TEST(FrontierSelection, UnderPromotionNextToTheKingSurvivesAndThePreferredMoveGa
   // The Black king on c7 stands next to b8.
   const Position p = root_of("8/1Pk5/8/8/8/8/8/4K3 w - - 0 1");
   MoveList list;
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   select_frontier_moves<WHITE>(list.data(), 0, 0, true, p);
   auto scores = scores_of(list.data());
   EXPECT_EQ(scores.at("b7b8N"), 20u);
@@ -104,10 +104,10 @@ TEST(FrontierSelection, UnderPromotionNextToTheKingSurvivesAndThePreferredMoveGa
   EXPECT_EQ(scores.at("b7b8Q"), 2996u);
   // The preferred move gains 2000, but only if it survives the filter: Kd2
   // is far from the enemy king and stays dropped.
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   select_frontier_moves<WHITE>(list.data(), square_move("e1", "d2"), 0, true, p);
   EXPECT_EQ(scores_of(list.data()).count("e1d2"), 0u);
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   select_frontier_moves<WHITE>(list.data(), square_move("b7", "b8", PROMOTE_KNIGHT), 0, true, p);
   EXPECT_EQ(scores_of(list.data()).at("b7b8N"), 2020u);
 }
@@ -128,7 +128,7 @@ TEST(OrderMoves, EachSourceOfOrderingGetsItsScore) {
   history_table[WHITE][square_move("e1", "e2") & FROM_TO_MASK] = 40000;
   history_max[WHITE] = 40000;
   MoveList list;
-  generate_moves<WHITE>(p, incoming, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), incoming, list.data());
   order_moves<WHITE>(list.data(), hash, incoming, p);
   const auto scores = scores_of(list.data());
   EXPECT_EQ(history_shift, 1);  // 40000 needs one bit above 15
