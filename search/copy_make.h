@@ -14,6 +14,7 @@
 #include "board/side_traits.h"
 #include "eval/root_preparation.h"
 #include "eval/start_tables.h"
+#include "search/keys.h"
 
 // What the node needs to know about the move it has just made.
 struct MadeMove {
@@ -108,10 +109,15 @@ void make_sets(BoardSets& s, const Position& parent, Move move) {
 
 namespace copy_make_detail {
 
-inline void toggle_key(uint32_t* key, int32_t colour, int32_t type, int32_t square) {
-  const int32_t i = zobrist_index(colour, type, square);
-  key[0] ^= zobrist_low[i];
-  key[1] ^= zobrist_high[i];
+// A key's change is gathered as one 64-bit word (low word in the low half)
+// and applied to the Position once.
+inline void toggle_key(uint64_t& change, int32_t colour, int32_t type, int32_t square) {
+  change ^= zobrist_pairs[zobrist_index(colour, type, square)];
+}
+
+inline void apply_key_change(uint32_t* key, uint64_t change) {
+  key[0] ^= static_cast<uint32_t>(change);
+  key[1] ^= static_cast<uint32_t>(change >> 32);
 }
 
 // The castling code of a colour, as the key knows it: 2 for a king-side
@@ -125,11 +131,11 @@ int32_t castling_code(const Position& p) {
 
 // The castling part of the key follows a change of a colour's rights.
 template <int32_t Colour>
-void follow_castling_code(Position& p, int32_t old_code) {
+void follow_castling_code(const Position& p, int32_t old_code, uint64_t& key_change) {
   const int32_t new_code = castling_code<Colour>(p);
   if (new_code != old_code) {
-    toggle_key(p.hash_key, Colour, CASTLING_KEY_TYPE, old_code);
-    toggle_key(p.hash_key, Colour, CASTLING_KEY_TYPE, new_code);
+    toggle_key(key_change, Colour, CASTLING_KEY_TYPE, old_code);
+    toggle_key(key_change, Colour, CASTLING_KEY_TYPE, new_code);
   }
 }
 
@@ -163,6 +169,9 @@ template <int32_t Mover>
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
 
+  uint64_t key_change = 0;
+  uint64_t pawn_key_change = 0;
+
   // 1. The men.
   const int32_t m = p.board[from];
   const int32_t r = p.board[to];
@@ -174,12 +183,12 @@ template <int32_t Mover>
   // 2. The mover's piece-square terms and keys.
   const int32_t moved_type = p.type[m];
   p.piece_square += SIGN * (own_table[moved_type][to] - own_table[moved_type][from]);
-  toggle_key(p.hash_key, Mover, moved_type, from);
-  toggle_key(p.hash_key, Mover, moved_type, to);
+  toggle_key(key_change, Mover, moved_type, from);
+  toggle_key(key_change, Mover, moved_type, to);
   const bool pawn_moved = moved_type == Own::PAWN;
   if (pawn_moved) {
-    toggle_key(p.pawn_key, Mover, moved_type, from);
-    toggle_key(p.pawn_key, Mover, moved_type, to);
+    toggle_key(pawn_key_change, Mover, moved_type, from);
+    toggle_key(pawn_key_change, Mover, moved_type, to);
   }
   made.irreversible = pawn_moved || r != EMPTY || move_kind(move) != NORMAL;
 
@@ -195,8 +204,8 @@ template <int32_t Mover>
       p.piece_material[THEM] -= p.value[r];
     }
     p.piece_square += SIGN * their_table[victim_type][to];
-    toggle_key(p.hash_key, THEM, victim_type, to);
-    if (is_pawn_type(victim_type)) toggle_key(p.pawn_key, THEM, victim_type, to);
+    toggle_key(key_change, THEM, victim_type, to);
+    if (is_pawn_type(victim_type)) toggle_key(pawn_key_change, THEM, victim_type, to);
     // Taking a rook on its corner takes the opponent's castling there.
     if (r == Them::KING_ROOK_SLOT || r == Them::QUEEN_ROOK_SLOT) {
       const int32_t old_code = castling_code<THEM>(p);
@@ -204,7 +213,7 @@ template <int32_t Mover>
         p.castling[Them::KING_SIDE_STATE] = CASTLING_LOST;
       if (p.castling[Them::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && r == Them::QUEEN_ROOK_SLOT)
         p.castling[Them::QUEEN_SIDE_STATE] = CASTLING_LOST;
-      follow_castling_code<THEM>(p, old_code);
+      follow_castling_code<THEM>(p, old_code, key_change);
     }
     // A pawn that captures changes files.
     if (pawn_moved) {
@@ -242,7 +251,7 @@ template <int32_t Mover>
         } else if (m == Own::QUEEN_ROOK_SLOT) {
           if (queen_side == CASTLING_ALLOWED) queen_side = CASTLING_LOST;
         }
-        follow_castling_code<Mover>(p, old_code);
+        follow_castling_code<Mover>(p, old_code, key_change);
       }
       break;
     case CASTLE_KING_SIDE: {
@@ -254,10 +263,10 @@ template <int32_t Mover>
       p.square[Own::KING_ROOK_SLOT] = castled;
       king_side = CASTLING_DONE;
       queen_side = CASTLING_LOST;
-      follow_castling_code<Mover>(p, old_code);
+      follow_castling_code<Mover>(p, old_code, key_change);
       p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
-      toggle_key(p.hash_key, Mover, ROOK, home);
-      toggle_key(p.hash_key, Mover, ROOK, castled);
+      toggle_key(key_change, Mover, ROOK, home);
+      toggle_key(key_change, Mover, ROOK, castled);
       break;
     }
     case CASTLE_QUEEN_SIDE: {
@@ -269,10 +278,10 @@ template <int32_t Mover>
       p.square[Own::QUEEN_ROOK_SLOT] = castled;
       queen_side = CASTLING_DONE;
       king_side = CASTLING_LOST;
-      follow_castling_code<Mover>(p, old_code);
+      follow_castling_code<Mover>(p, old_code, key_change);
       p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
-      toggle_key(p.hash_key, Mover, ROOK, home);
-      toggle_key(p.hash_key, Mover, ROOK, castled);
+      toggle_key(key_change, Mover, ROOK, home);
+      toggle_key(key_change, Mover, ROOK, castled);
       break;
     }
     case EN_PASSANT: {
@@ -289,8 +298,8 @@ template <int32_t Mover>
         p.piece_material[THEM] -= p.value[v];
       }
       p.piece_square += SIGN * their_table[p.type[v]][victim_square];
-      toggle_key(p.hash_key, THEM, Them::PAWN, victim_square);
-      toggle_key(p.pawn_key, THEM, Them::PAWN, victim_square);
+      toggle_key(key_change, THEM, Them::PAWN, victim_square);
+      toggle_key(pawn_key_change, THEM, Them::PAWN, victim_square);
       p.pawn_files[Mover] |= 1 << file_of(to);
       if (!pawn_on_file<Mover>(after, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
       if (!pawn_on_file<THEM>(after, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
@@ -313,13 +322,15 @@ template <int32_t Mover>
       p.pawn_count[Mover] -= 1;
       p.piece_count[Mover] += 1;
       p.piece_square += SIGN * (own_table[new_type][to] - own_table[Own::PAWN][to]);
-      toggle_key(p.hash_key, Mover, Own::PAWN, to);
-      toggle_key(p.hash_key, Mover, new_type, to);
-      toggle_key(p.pawn_key, Mover, Own::PAWN, to);
+      toggle_key(key_change, Mover, Own::PAWN, to);
+      toggle_key(key_change, Mover, new_type, to);
+      toggle_key(pawn_key_change, Mover, Own::PAWN, to);
       if (!pawn_on_file<Mover>(after, Own::PAWN, to)) p.pawn_files[Mover] &= ~(1 << file_of(to));
       break;
     }
   }
 
+  apply_key_change(p.hash_key, key_change);
+  apply_key_change(p.pawn_key, pawn_key_change);
   return made;
 }
