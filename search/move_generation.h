@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#ifdef __SSE4_1__
+#include <smmintrin.h>
+#endif
+
 #include "board/attacks.h"
 #include "board/position.h"
 
@@ -42,12 +46,37 @@ template <int32_t Us>
 void order_moves(Move* list, Move hash_move, Move incoming, const Position& p);
 
 // Swaps the entry with the highest score (compared unsigned; the earliest
-// among equals) among at[0], at[1], ... (up to the 0) into at[0], and
-// returns it.
-inline Move next_best(Move* at) {
+// among equals) among at[0] ... end[-1] into at[0], and returns it.
+inline Move next_best(Move* at, Move* end) {
   Move* best = at;
+#ifdef __SSE4_1__
+  // Eight entries at a time: with the scores turned upside down, the lowest
+  // of eight words and the first place that holds it (PHMINPOSUW) are the
+  // highest score and its first place; a later group must do better. The
+  // last group ends at the end and may overlap the one before, whose
+  // entries then cannot do better than themselves.
+  if (end - at >= 8) {
+    uint32_t best_key = 0x10000;
+    for (Move* group = at;;) {
+      const __m128i low = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group)), 16);
+      const __m128i high = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group + 4)), 16);
+      const __m128i keys = _mm_xor_si128(_mm_packus_epi32(low, high), _mm_set1_epi16(-1));
+      const uint32_t found = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(keys)));
+      if ((found & 0xFFFF) < best_key) {
+        best_key = found & 0xFFFF;
+        best = group + (found >> 16);
+      }
+      if (end - group <= 8) break;
+      group = end - group >= 16 ? group + 8 : end - 8;
+    }
+    const Move chosen = *best;
+    *best = *at;
+    *at = chosen;
+    return chosen;
+  }
+#endif
   uint32_t best_score = *at >> 16;
-  for (Move* m = at + 1; *m != 0; ++m)
+  for (Move* m = at + 1; m != end; ++m)
     if ((*m >> 16) > best_score) {
       best = m;
       best_score = *m >> 16;

@@ -435,8 +435,9 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
 
   // 13. Ordering, or at the frontier the selective list.
   MoveList list;
+  Move* end;
   if (depth_plies >= DEEP_NODE_PLIES || in_check) {
-    generate_moves<Us>(p, sets, move, list.data());
+    end = generate_moves<Us>(p, sets, move, list.data());
     order_moves<Us>(list.data(), hash_move, move, p);
   } else {
     if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
@@ -445,7 +446,6 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
       if (stand_pat >= beta) return stand_pat;
       alpha = stand_pat;
     }
-    Move* end;
     if (depth_plies == 2) {
       generate_moves<Us>(p, sets, move, list.data());
       end = select_frontier_moves<Us>(list.data(), hash_move, move, true, p);
@@ -461,8 +461,8 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   Move last_legal = 0;
   Move best = 0;
   const int32_t inherited = flags & INHERITED_FLAGS;
-  for (Move* at = list.data(); *at != 0; ++at) {
-    const Move m = next_best(at) & MOVE_MASK;
+  for (Move* at = list.data(); at != end; ++at) {
+    const Move m = next_best(at, end) & MOVE_MASK;
     const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
     int32_t v;
     if (legal == 0) {
@@ -537,9 +537,10 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, cons
   }
   if (p.ply == MAX_SEARCH_PLY) return stand_pat;
   MoveList list;
-  if (generate_captures<Us>(p, sets, list.data()) == list.data()) return stand_pat;
-  for (Move* at = list.data(); *at != 0; ++at) {
-    const Move m = next_best(at) & MOVE_MASK;
+  Move* const end = generate_captures<Us>(p, sets, list.data());
+  if (end == list.data()) return stand_pat;
+  for (Move* at = list.data(); at != end; ++at) {
+    const Move m = next_best(at, end) & MOVE_MASK;
     const int32_t v = -node<THEM>(m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
     if (v == -ILLEGAL_MOVE_SCORE) continue;
     if (v > alpha) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/move_generation.h"
@@ -144,6 +145,30 @@ TEST(OrderMoves, EachSourceOfOrderingGetsItsScore) {
   EXPECT_EQ(scores.at("a1a3"), 65508u);
   EXPECT_EQ(scores.at("e1e2"), 20000u);
   EXPECT_EQ(scores.at("e1d1"), 0u);
+}
+
+TEST(NextBest, PicksTheHighestScoreFirstPlacedLikeAScanOfEveryEntry) {
+  // Lists of every length up to 40 with few distinct scores (many ties),
+  // picked through to the end: each pick must be what the plain scan picks.
+  uint32_t seed = 12345;
+  const auto next_random = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int32_t length = 1; length <= 40; ++length)
+    for (int32_t round = 0; round < 20; ++round) {
+      std::vector<Move> list(static_cast<size_t>(length) + 1, 0);
+      const uint32_t spread = round % 2 == 0 ? 3 : 65536;
+      for (int32_t i = 0; i < length; ++i)
+        list[i] = (static_cast<Move>(i + 1) & MOVE_MASK) | (((next_random() >> 8) % spread) << 16);
+      if (round % 5 == 0) list[length - 1] |= 0xFFFF0000u;  // the highest score last
+      std::vector<Move> expected = list;
+      for (int32_t at = 0; at < length; ++at) {
+        int32_t best = at;
+        for (int32_t i = at + 1; i < length; ++i)
+          if ((expected[i] >> 16) > (expected[best] >> 16)) best = i;
+        std::swap(expected[at], expected[best]);
+        ASSERT_EQ(next_best(list.data() + at, list.data() + length), expected[at]) << length << " " << round;
+      }
+      EXPECT_EQ(list, expected);
+    }
 }
 
 TEST(OrderingTables, FailHighKeepsCapturesAsKillersAndNullMoveRefutationsUnderZero) {
