@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/position.h"
@@ -115,9 +117,12 @@ inline void toggle_key(uint64_t& change, int32_t colour, int32_t type, int32_t s
   change ^= zobrist_pairs[zobrist_index(colour, type, square)];
 }
 
+static_assert(std::endian::native == std::endian::little, "a key's low word is the low half of its pair");
 inline void apply_key_change(uint32_t* key, uint64_t change) {
-  key[0] ^= static_cast<uint32_t>(change);
-  key[1] ^= static_cast<uint32_t>(change >> 32);
+  uint64_t both;
+  std::memcpy(&both, key, sizeof both);
+  both ^= change;
+  std::memcpy(key, &both, sizeof both);
 }
 
 // The castling code of a colour, as the key knows it: 2 for a king-side

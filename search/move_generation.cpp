@@ -46,16 +46,11 @@ constexpr int32_t HISTORY_SCORE_BITS = 15;
 constexpr Move scored(Move move, uint32_t score) { return (move & MOVE_MASK) | (score << 16); }
 
 // Whether an enemy pawn attacks square t. Enemy pawns capture towards us,
-// so they stand one rank "forward" of t, seen from side Us.
+// so they stand where a pawn of ours on t would capture.
 template <int32_t Us>
-bool attacked_by_enemy_pawn(const Position& p, int32_t t) {
-  using Own = SideTraits<Us>;
+bool attacked_by_enemy_pawn(const BoardSets& sets, int32_t t) {
   using Them = SideTraits<Us ^ 1>;
-  if (Own::relative_rank(rank_of(t)) == 7) return false;
-  const int32_t ahead = t + Own::FORWARD;
-  if (file_of(t) != 0 && p.type[p.board[ahead - 1]] == Them::PAWN) return true;
-  if (file_of(t) != 7 && p.type[p.board[ahead + 1]] == Them::PAWN) return true;
-  return false;
+  return (PAWN_ATTACKS[Us][t] & sets.of_type[Us ^ 1][Them::PAWN]) != 0;
 }
 
 constexpr int32_t ALLOW_ORTHOGONAL = 1 << DIRECTION_ORTHOGONAL;
@@ -347,7 +342,7 @@ Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quie
 }
 
 template <int32_t Us>
-void order_moves(Move* list, Move hash_move, Move incoming, const Position& p) {
+void order_moves(Move* list, Move hash_move, Move incoming, const Position& p, const BoardSets& sets) {
   history_shift = significant_bits(history_max[Us] >> HISTORY_SCORE_BITS);
   const Move hash = hash_move & MOVE_MASK;
   const Move counter = countermove_table[Us][incoming & FROM_TO_MASK];
@@ -366,9 +361,9 @@ void order_moves(Move* list, Move hash_move, Move incoming, const Position& p) {
       score = ORDER_QUEEN_PROMOTION - ((move_kind(m) - PROMOTE_QUEEN) >> 12);
     } else if (victim != EMPTY) {
       const int32_t gain = whole_pawns(p.value[victim] - p.value[mover]);
-      score = gain < 0 && attacked_by_enemy_pawn<Us>(p, to) ? ORDER_SHUNNED
+      score = gain < 0 && attacked_by_enemy_pawn<Us>(sets, to) ? ORDER_SHUNNED
                                                             : static_cast<uint32_t>(ORDER_CAPTURE_BASE + gain);
-    } else if (p.value[mover] > PAWN_SHY_VALUE && attacked_by_enemy_pawn<Us>(p, to)) {
+    } else if (p.value[mover] > PAWN_SHY_VALUE && attacked_by_enemy_pawn<Us>(sets, to)) {
       score = ORDER_SHUNNED;
     } else if (m == counter) {
       score = ORDER_COUNTERMOVE;
@@ -391,5 +386,5 @@ template Move* generate_frontier_captures<WHITE>(const Position&, const BoardSet
 template Move* generate_frontier_captures<BLACK>(const Position&, const BoardSets&, Move, Move, Move*);
 template Move* select_frontier_moves<WHITE>(Move*, Move, Move, bool, const Position&);
 template Move* select_frontier_moves<BLACK>(Move*, Move, Move, bool, const Position&);
-template void order_moves<WHITE>(Move*, Move, Move, const Position&);
-template void order_moves<BLACK>(Move*, Move, Move, const Position&);
+template void order_moves<WHITE>(Move*, Move, Move, const Position&, const BoardSets&);
+template void order_moves<BLACK>(Move*, Move, Move, const Position&, const BoardSets&);

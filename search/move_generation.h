@@ -41,9 +41,9 @@ Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quie
 
 // Scores every move of the list for a full-width node: hash move, then
 // promotions, captures, the counter-move, the killers of p.ply and the
-// history counters.
+// history counters. sets: the men of p as sets of squares.
 template <int32_t Us>
-void order_moves(Move* list, Move hash_move, Move incoming, const Position& p);
+void order_moves(Move* list, Move hash_move, Move incoming, const Position& p, const BoardSets& sets);
 
 // Swaps the entry with the highest score (compared unsigned; the earliest
 // among equals) among at[0] ... end[-1] into at[0], and returns it.

@@ -438,7 +438,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   Move* end;
   if (depth_plies >= DEEP_NODE_PLIES || in_check) {
     end = generate_moves<Us>(p, sets, move, list.data());
-    order_moves<Us>(list.data(), hash_move, move, p);
+    order_moves<Us>(list.data(), hash_move, move, p, sets);
   } else {
     if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
     const int32_t stand_pat = evaluate(Us, p);

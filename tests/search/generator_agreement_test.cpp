@@ -11,6 +11,7 @@
 #include "board/move_listing.h"
 #include "search/copy_make.h"
 #include "search/move_generation.h"
+#include "search/ordering_tables.h"
 #include "tests/support/game_helpers.h"
 #include "tests/support/search_helpers.h"
 
@@ -205,6 +206,80 @@ TEST(GeneratorAgreement, CaptureListsAgreeWithTheFullListOverMoveTrees) {
     else
       check_captures<BLACK>(p, sets, incoming);
   });
+}
+
+// The full ordering as the rules give it, with the board looked at square
+// by square for the enemy pawns.
+template <int32_t Us>
+std::vector<Move> ordered_by_the_rules(const Position& p, const MoveList& full, Move hash, Move incoming) {
+  using Own = SideTraits<Us>;
+  using Them = SideTraits<Us ^ 1>;
+  const auto pawn_guarded = [&](int32_t t) {
+    if (Own::relative_rank(rank_of(t)) == 7) return false;
+    const int32_t ahead = t + Own::FORWARD;
+    return (file_of(t) != 0 && p.type[p.board[ahead - 1]] == Them::PAWN) ||
+           (file_of(t) != 7 && p.type[p.board[ahead + 1]] == Them::PAWN);
+  };
+  int32_t shift = 0;
+  for (uint32_t v = history_max[Us] >> 15; v != 0; v >>= 1) ++shift;
+  const uint32_t killers = killer_moves[Us][p.ply];
+  std::vector<Move> out;
+  for (const Move* at = full.data(); *at != 0; ++at) {
+    const Move m = *at & MOVE_MASK;
+    const int32_t to = move_to(m);
+    const int32_t mover = p.board[move_from(m)];
+    const int32_t victim = p.board[to];
+    uint32_t score;
+    if (m == (hash & MOVE_MASK)) {
+      score = 65535;
+    } else if (is_promotion(m)) {
+      score = 65526 - ((move_kind(m) - PROMOTE_QUEEN) >> 12);
+    } else if (victim != EMPTY) {
+      const int32_t gain = whole_pawns(p.value[victim] - p.value[mover]);
+      score = gain < 0 && pawn_guarded(to) ? 0 : static_cast<uint32_t>(65520 + gain);
+    } else if (p.value[mover] > 512 && pawn_guarded(to)) {
+      score = 0;
+    } else if (m == countermove_table[Us][incoming & FROM_TO_MASK]) {
+      score = 65511;
+    } else if (m == (killers & MOVE_MASK)) {
+      score = 65509;
+    } else if (m == killers >> 16) {
+      score = 65508;
+    } else {
+      score = history_table[Us][m & FROM_TO_MASK] >> shift;
+    }
+    out.push_back(m | (score << 16));
+  }
+  return out;
+}
+
+template <int32_t Us>
+void check_ordering(const Position& p, const BoardSets& sets, Move incoming) {
+  MoveList full;
+  generate_moves<Us>(p, sets, incoming, full.data());
+  // Some of the list's own moves as hash move, counter-move, killers, and
+  // history counters from the squares.
+  std::vector<Move> moves = words(full.data());
+  if (moves.size() < 4) return;
+  const Move hash = moves[moves.size() / 2];
+  countermove_table[Us][incoming & FROM_TO_MASK] = static_cast<uint16_t>(moves[1] & MOVE_MASK);
+  killer_moves[Us][p.ply] = ((moves[2] & MOVE_MASK) << 16) | (moves[3] & MOVE_MASK);
+  for (Move m : moves) history_table[Us][m & FROM_TO_MASK] = (m & FROM_TO_MASK) * 37u;
+  history_max[Us] = FROM_TO_ENTRIES * 37u;
+  MoveList list = full;
+  order_moves<Us>(list.data(), hash, incoming, p, sets);
+  ASSERT_EQ(words(list.data()), ordered_by_the_rules<Us>(p, full, hash, incoming));
+}
+
+TEST(GeneratorAgreement, TheFullOrderingFollowsTheRulesOverMoveTrees) {
+  search_test::clear_ordering_tables();
+  walk_trees([](const Position& p, const BoardSets& sets, int32_t side, Move incoming) {
+    if (side == WHITE)
+      check_ordering<WHITE>(p, sets, incoming);
+    else
+      check_ordering<BLACK>(p, sets, incoming);
+  });
+  search_test::clear_ordering_tables();
 }
 
 template <int32_t A>

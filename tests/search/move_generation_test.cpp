@@ -130,7 +130,7 @@ TEST(OrderMoves, EachSourceOfOrderingGetsItsScore) {
   history_max[WHITE] = 40000;
   MoveList list;
   generate_moves<WHITE>(p, board_sets_of(p), incoming, list.data());
-  order_moves<WHITE>(list.data(), hash, incoming, p);
+  order_moves<WHITE>(list.data(), hash, incoming, p, board_sets_of(p));
   const auto scores = scores_of(list.data());
   EXPECT_EQ(history_shift, 1);  // 40000 needs one bit above 15
   EXPECT_EQ(scores.at("a1a7"), 65535u);
