@@ -111,11 +111,11 @@ inline bool slider_meets(int32_t t, SquareSet occupied, SquareSet sliders) {
 template <int32_t A, bool KingToo = true>
 inline bool square_attacked(const BoardSets& s, int32_t t) {
   const SquareSet* a = s.of_type[A];
-  if ((move_sets.knight[t] & a[KNIGHT]) != 0) return true;
   // A's pawns that attack t stand where a pawn of the other colour on t
   // would attack.
-  if ((PAWN_ATTACKS[A ^ 1][t] & a[SideTraits<A>::PAWN]) != 0) return true;
-  if (KingToo && (move_sets.king[t] & a[KING]) != 0) return true;
+  const SquareSet steppers = (move_sets.knight[t] & a[KNIGHT]) | (PAWN_ATTACKS[A ^ 1][t] & a[SideTraits<A>::PAWN]) |
+                             (KingToo ? move_sets.king[t] & a[KING] : 0);
+  if (steppers != 0) return true;
   const SquareSet occupied = s.occupied();
   const SquareSet straight = a[QUEEN] | a[ROOK];
   if ((ORTHOGONAL_LINES[t] & straight) != 0 && slider_meets<FIRST_ROOK_RAY, FIRST_BISHOP_RAY - 1>(t, occupied, straight))
