@@ -203,8 +203,8 @@ void require_futile(const Position& parent, const BoardSets& sets, Move move, in
 // p + 1 exchange their tails.
 inline void splice_pv(int32_t ply) { std::swap(pv_chain[ply]->next, pv_chain[ply + 1]); }
 
-// The node's own data beside its parent's: the men as sets of squares,
-// kept with each move like the Position.
+// parent_sets are the men of `parent` as sets of squares: each node keeps
+// its own beside its Position, made with the move like the Position.
 template <int32_t Us>
 int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent,
              const BoardSets& parent_sets);
