@@ -159,8 +159,15 @@ template <int32_t Us, bool Frontier, int32_t Kind>
     if ((DIAGONAL_LINES[sq] & enemy) != 0)
       out = slider_captures<FIRST_BISHOP_RAY, RAY_COUNT - 1>(out, scores, p, sq, p.value[g], occupied, enemy);
   } else if constexpr (Kind == KING || Kind == KNIGHT) {
-    // Its targets that hold enemies, in list order.
+    // Its targets that hold enemies, in list order; a single one needs no
+    // walk of the list.
     SquareSet targets = (Kind == KNIGHT ? move_sets.knight[sq] : move_sets.king[sq]) & enemy;
+    if (targets == 0) return out;
+    if ((targets & (targets - 1)) == 0) {
+      const int32_t target = lowest_square(targets);
+      *out++ = scores.capture(sq, target, p.value[p.board[target]], p.value[g]);
+      return out;
+    }
     for (const PieceMoveEntry* e = piece_move_table[Kind][sq].data(); targets != 0; ++e) {
       const SquareSet bit = square_bit(e->target);
       if ((targets & bit) == 0) continue;
@@ -169,6 +176,15 @@ template <int32_t Us, bool Frontier, int32_t Kind>
     }
   } else {
     // A pawn: pushes count only onto the last rank; every capture counts.
+    // Off the seventh rank only its captures, which its list holds towards
+    // the a-file first: the lower square first.
+    if (rank_of(sq) != SideTraits<Us>::SEVENTH_RANK) {
+      for (SquareSet targets = PAWN_ATTACKS[Us][sq] & enemy; targets != 0; targets &= targets - 1) {
+        const int32_t target = lowest_square(targets);
+        *out++ = scores.capture(sq, target, p.value[p.board[target]], p.value[g]);
+      }
+      return out;
+    }
     for (const PawnMoveEntry* e = pawn_move_table[Us][sq].data(); e->target >= 0; ++e) {
       const int32_t occupant = p.board[e->target];
       if (e->flags & PAWN_PUSH) {
