@@ -192,7 +192,7 @@ Move apply_move(MoveList* list, Move move, Position& position) {
   // At most MAX_LISTED_MOVES words are listed (see position.h), so the list
   // always has room for them and the closing 0.
   Move* const first = list->data();
-  Move* const end = list_pseudo_legal_moves<THEM>(work, move, first);
+  Move* const end = list_pseudo_legal_moves<THEM>(work, board_sets_of(work), move, first);
   int32_t legal = 0;
   for (Move* m = first; m != end; ++m) {
     *m = test_move<THEM>(*m, work);

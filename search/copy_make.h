@@ -6,18 +6,22 @@
 // colour of the side that made the move.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
+#include "board/attacks.h"
 #include "board/position.h"
 #include "board/side_traits.h"
 #include "eval/root_preparation.h"
 #include "eval/start_tables.h"
+#include "search/keys.h"
 
 // What the node needs to know about the move it has just made.
 struct MadeMove {
   int32_t captured;   // slot taken (the pawn for en passant), EMPTY if none
   bool irreversible;  // a capture, a pawn move, castling, en passant or promotion
-  int32_t faults;     // MOVE_FAULT_* bits: impossible data (see copy_make)
 };
 
 // The from and to squares share no line or knight jump, or the man on the
@@ -26,12 +30,99 @@ constexpr int32_t MOVE_FAULT_SHAPE = 1;
 // The man taken is a king or one of the mover's own.
 constexpr int32_t MOVE_FAULT_VICTIM = 2;
 
+// The squares that share a line or a knight's jump with each square: where
+// a move from it may go.
+inline constexpr std::array<SquareSet, 64> MOVE_SHAPES = [] {
+  std::array<SquareSet, 64> sets{};
+  constexpr int32_t JUMPS[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  for (int32_t sq = 0; sq < 64; ++sq) {
+    sets[sq] = ORTHOGONAL_LINES[sq] | DIAGONAL_LINES[sq];
+    for (const auto& jump : JUMPS) {
+      const int32_t f = file_of(sq) + jump[0];
+      const int32_t r = rank_of(sq) + jump[1];
+      if (f >= 0 && f < 8 && r >= 0 && r < 8) sets[sq] |= square_bit(r * 8 + f);
+    }
+  }
+  return sets;
+}();
+
+// The MOVE_FAULT_* bits of `move`, a move of side Mover in the position
+// whose men are `parent_sets`. The search only makes moves its generators
+// listed, so this is 0 unless the data is broken; the search reports a
+// fault and carries on.
+template <int32_t Mover>
+inline int32_t move_faults(const BoardSets& parent_sets, Move move) {
+  const SquareSet from_bit = square_bit(move_from(move));
+  const SquareSet to_bit = square_bit(move_to(move));
+  const SquareSet own = parent_sets.men[Mover];
+  const bool bad_shape = (MOVE_SHAPES[move_from(move)] & to_bit) == 0 || (own & from_bit) == 0;
+  const bool bad_victim = (to_bit & (own | parent_sets.of_type[Mover ^ 1][KING])) != 0;
+  return (bad_shape ? MOVE_FAULT_SHAPE : 0) | (bad_victim ? MOVE_FAULT_VICTIM : 0);
+}
+
+// The sets of the men after `move`, a move of side Mover in `parent`: s
+// holds the parent's sets and receives the child's.
+template <int32_t Mover>
+void make_sets(BoardSets& s, const Position& parent, Move move) {
+  using Own = SideTraits<Mover>;
+  constexpr int32_t THEM = Mover ^ 1;
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  const int32_t m = parent.board[from];
+  const int32_t r = parent.board[to];
+  const SquareSet to_bit = square_bit(to);
+  const SquareSet step = square_bit(from) | to_bit;
+  s.men[Mover] ^= step;
+  s.of_type[Mover][parent.type[m] & TYPE_ROW_MASK] ^= step;
+  if (r != EMPTY) {
+    s.men[THEM] ^= to_bit;
+    s.of_type[THEM][parent.type[r] & TYPE_ROW_MASK] ^= to_bit;
+  }
+  switch (move_kind(move)) {
+    case NORMAL:
+      break;
+    case CASTLE_KING_SIDE: {
+      const SquareSet rook_step = square_bit(Own::BACK_RANK + 7) | square_bit(Own::BACK_RANK + 5);
+      s.men[Mover] ^= rook_step;
+      s.of_type[Mover][ROOK] ^= rook_step;
+      break;
+    }
+    case CASTLE_QUEEN_SIDE: {
+      const SquareSet rook_step = square_bit(Own::BACK_RANK) | square_bit(Own::BACK_RANK + 3);
+      s.men[Mover] ^= rook_step;
+      s.of_type[Mover][ROOK] ^= rook_step;
+      break;
+    }
+    case EN_PASSANT: {
+      const int32_t victim_square = to - Own::FORWARD;
+      const SquareSet victim_bit = square_bit(victim_square);
+      s.men[THEM] ^= victim_bit;
+      s.of_type[THEM][parent.type[parent.board[victim_square]] & TYPE_ROW_MASK] ^= victim_bit;
+      break;
+    }
+    default: {
+      constexpr int32_t NEW_TYPE[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+      s.of_type[Mover][Own::PAWN] ^= to_bit;
+      s.of_type[Mover][NEW_TYPE[(move_kind(move) - PROMOTE_QUEEN) >> 12]] ^= to_bit;
+      break;
+    }
+  }
+}
+
 namespace copy_make_detail {
 
-inline void toggle_key(uint32_t* key, int32_t colour, int32_t type, int32_t square) {
-  const int32_t i = zobrist_index(colour, type, square);
-  key[0] ^= zobrist_low[i];
-  key[1] ^= zobrist_high[i];
+// A key's change is gathered as one 64-bit word (low word in the low half)
+// and applied to the Position once.
+inline void toggle_key(uint64_t& change, int32_t colour, int32_t type, int32_t square) {
+  change ^= zobrist_pairs[zobrist_index(colour, type, square)];
+}
+
+static_assert(std::endian::native == std::endian::little, "a key's low word is the low half of its pair");
+inline void apply_key_change(uint32_t* key, uint64_t change) {
+  uint64_t both;
+  std::memcpy(&both, key, sizeof both);
+  both ^= change;
+  std::memcpy(key, &both, sizeof both);
 }
 
 // The castling code of a colour, as the key knows it: 2 for a king-side
@@ -43,25 +134,33 @@ int32_t castling_code(const Position& p) {
          (p.castling[Side::QUEEN_SIDE_STATE] == CASTLING_ALLOWED);
 }
 
-// Whether a pawn of `pawn_type` stands on the file of `square`, ranks 2-7.
-inline bool pawn_on_file(const Position& p, int32_t pawn_type, int32_t square) {
-  for (int32_t s = 8 + file_of(square); s < 56; s += 8)
-    if (p.type[p.board[s]] == pawn_type) return true;
-  return false;
+// The castling part of the key follows a change of a colour's rights.
+template <int32_t Colour>
+void follow_castling_code(const Position& p, int32_t old_code, uint64_t& key_change) {
+  const int32_t new_code = castling_code<Colour>(p);
+  if (new_code != old_code) {
+    toggle_key(key_change, Colour, CASTLING_KEY_TYPE, old_code);
+    toggle_key(key_change, Colour, CASTLING_KEY_TYPE, new_code);
+  }
 }
 
-inline const PieceSquareTable& piece_square_of(int32_t colour) {
-  return colour == WHITE ? white_piece_square : black_piece_square;
+// Ranks 2 to 7 of the a-file; shifted by a file, that file's.
+constexpr SquareSet PAWN_RANKS_OF_FILE_A = 0x0001010101010100ull;
+
+// Whether a pawn of `pawn_type` (Colour's) stands on the file of `square`,
+// ranks 2-7, in the sets after the move.
+template <int32_t Colour>
+inline bool pawn_on_file(const BoardSets& after, int32_t pawn_type, int32_t square) {
+  return (after.of_type[Colour][pawn_type] & (PAWN_RANKS_OF_FILE_A << file_of(square))) != 0;
 }
 
 }  // namespace copy_make_detail
 
 // Applies `move`, a pseudo-legal move of side Mover, to p (the node's copy
-// of its parent). p.ply is still the parent's ply. The search only makes
-// moves its generators listed, so `faults` is 0 unless the data is broken;
-// the search reports a fault and carries on.
+// of its parent). p.ply is still the parent's ply. `after` holds the sets
+// of the men after the move (make_sets).
 template <int32_t Mover>
-MadeMove copy_make(Position& p, Move move) {
+[[gnu::always_inline]] inline MadeMove copy_make(Position& p, const BoardSets& after, Move move) {
   using namespace copy_make_detail;
   using Own = SideTraits<Mover>;
   using Them = SideTraits<Mover ^ 1>;
@@ -74,15 +173,14 @@ MadeMove copy_make(Position& p, Move move) {
 
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
-  const int32_t white_code = castling_code<WHITE>(p);
-  const int32_t black_code = castling_code<BLACK>(p);
+
+  uint64_t key_change = 0;
+  uint64_t pawn_key_change = 0;
 
   // 1. The men.
   const int32_t m = p.board[from];
   const int32_t r = p.board[to];
-  MadeMove made{r, false, 0};
-  if (direction_table[from][to] == 0 || slot_class(m) != Own::CLASS) made.faults |= MOVE_FAULT_SHAPE;
-  if (r != EMPTY && (r == Them::KING_SLOT || slot_class(r) == Own::CLASS)) made.faults |= MOVE_FAULT_VICTIM;
+  MadeMove made{r, false};
   p.board[from] = EMPTY;
   p.board[to] = m;
   p.square[m] = to;
@@ -90,12 +188,12 @@ MadeMove copy_make(Position& p, Move move) {
   // 2. The mover's piece-square terms and keys.
   const int32_t moved_type = p.type[m];
   p.piece_square += SIGN * (own_table[moved_type][to] - own_table[moved_type][from]);
-  toggle_key(p.hash_key, Mover, moved_type, from);
-  toggle_key(p.hash_key, Mover, moved_type, to);
+  toggle_key(key_change, Mover, moved_type, from);
+  toggle_key(key_change, Mover, moved_type, to);
   const bool pawn_moved = moved_type == Own::PAWN;
   if (pawn_moved) {
-    toggle_key(p.pawn_key, Mover, moved_type, from);
-    toggle_key(p.pawn_key, Mover, moved_type, to);
+    toggle_key(pawn_key_change, Mover, moved_type, from);
+    toggle_key(pawn_key_change, Mover, moved_type, to);
   }
   made.irreversible = pawn_moved || r != EMPTY || move_kind(move) != NORMAL;
 
@@ -111,19 +209,23 @@ MadeMove copy_make(Position& p, Move move) {
       p.piece_material[THEM] -= p.value[r];
     }
     p.piece_square += SIGN * their_table[victim_type][to];
-    toggle_key(p.hash_key, THEM, victim_type, to);
-    if (is_pawn_type(victim_type)) toggle_key(p.pawn_key, THEM, victim_type, to);
+    toggle_key(key_change, THEM, victim_type, to);
+    if (is_pawn_type(victim_type)) toggle_key(pawn_key_change, THEM, victim_type, to);
     // Taking a rook on its corner takes the opponent's castling there.
-    if (p.castling[Them::KING_SIDE_STATE] == CASTLING_ALLOWED && r == Them::KING_ROOK_SLOT)
-      p.castling[Them::KING_SIDE_STATE] = CASTLING_LOST;
-    if (p.castling[Them::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && r == Them::QUEEN_ROOK_SLOT)
-      p.castling[Them::QUEEN_SIDE_STATE] = CASTLING_LOST;
+    if (r == Them::KING_ROOK_SLOT || r == Them::QUEEN_ROOK_SLOT) {
+      const int32_t old_code = castling_code<THEM>(p);
+      if (p.castling[Them::KING_SIDE_STATE] == CASTLING_ALLOWED && r == Them::KING_ROOK_SLOT)
+        p.castling[Them::KING_SIDE_STATE] = CASTLING_LOST;
+      if (p.castling[Them::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && r == Them::QUEEN_ROOK_SLOT)
+        p.castling[Them::QUEEN_SIDE_STATE] = CASTLING_LOST;
+      follow_castling_code<THEM>(p, old_code, key_change);
+    }
     // A pawn that captures changes files.
     if (pawn_moved) {
       p.pawn_files[Mover] |= 1 << file_of(to);
-      if (!pawn_on_file(p, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
+      if (!pawn_on_file<Mover>(after, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
     }
-    if (victim_type == Them::PAWN && !pawn_on_file(p, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
+    if (victim_type == Them::PAWN && !pawn_on_file<THEM>(after, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
     // A material period opens when a capture leaves the balance, in whole
     // pawns, in the capturer's favour compared with the root's; the next
     // capture that does not closes it and credits its length to the side
@@ -145,6 +247,7 @@ MadeMove copy_make(Position& p, Move move) {
   switch (move_kind(move)) {
     case NORMAL:
       if (king_side == CASTLING_ALLOWED || queen_side == CASTLING_ALLOWED) {
+        const int32_t old_code = castling_code<Mover>(p);
         if (m == Own::KING_SLOT) {
           king_side = CASTLING_LOST;
           queen_side = CASTLING_LOST;
@@ -153,32 +256,37 @@ MadeMove copy_make(Position& p, Move move) {
         } else if (m == Own::QUEEN_ROOK_SLOT) {
           if (queen_side == CASTLING_ALLOWED) queen_side = CASTLING_LOST;
         }
+        follow_castling_code<Mover>(p, old_code, key_change);
       }
       break;
     case CASTLE_KING_SIDE: {
       constexpr int32_t home = Own::BACK_RANK + 7;
       constexpr int32_t castled = Own::BACK_RANK + 5;
+      const int32_t old_code = castling_code<Mover>(p);
       p.board[home] = EMPTY;
       p.board[castled] = Own::KING_ROOK_SLOT;
       p.square[Own::KING_ROOK_SLOT] = castled;
       king_side = CASTLING_DONE;
       queen_side = CASTLING_LOST;
+      follow_castling_code<Mover>(p, old_code, key_change);
       p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
-      toggle_key(p.hash_key, Mover, ROOK, home);
-      toggle_key(p.hash_key, Mover, ROOK, castled);
+      toggle_key(key_change, Mover, ROOK, home);
+      toggle_key(key_change, Mover, ROOK, castled);
       break;
     }
     case CASTLE_QUEEN_SIDE: {
       constexpr int32_t home = Own::BACK_RANK;
       constexpr int32_t castled = Own::BACK_RANK + 3;
+      const int32_t old_code = castling_code<Mover>(p);
       p.board[home] = EMPTY;
       p.board[castled] = Own::QUEEN_ROOK_SLOT;
       p.square[Own::QUEEN_ROOK_SLOT] = castled;
       queen_side = CASTLING_DONE;
       king_side = CASTLING_LOST;
+      follow_castling_code<Mover>(p, old_code, key_change);
       p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
-      toggle_key(p.hash_key, Mover, ROOK, home);
-      toggle_key(p.hash_key, Mover, ROOK, castled);
+      toggle_key(key_change, Mover, ROOK, home);
+      toggle_key(key_change, Mover, ROOK, castled);
       break;
     }
     case EN_PASSANT: {
@@ -195,11 +303,11 @@ MadeMove copy_make(Position& p, Move move) {
         p.piece_material[THEM] -= p.value[v];
       }
       p.piece_square += SIGN * their_table[p.type[v]][victim_square];
-      toggle_key(p.hash_key, THEM, Them::PAWN, victim_square);
-      toggle_key(p.pawn_key, THEM, Them::PAWN, victim_square);
+      toggle_key(key_change, THEM, Them::PAWN, victim_square);
+      toggle_key(pawn_key_change, THEM, Them::PAWN, victim_square);
       p.pawn_files[Mover] |= 1 << file_of(to);
-      if (!pawn_on_file(p, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
-      if (!pawn_on_file(p, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
+      if (!pawn_on_file<Mover>(after, Own::PAWN, from)) p.pawn_files[Mover] &= ~(1 << file_of(from));
+      if (!pawn_on_file<THEM>(after, Them::PAWN, to)) p.pawn_files[THEM] &= ~(1 << file_of(to));
       break;
     }
     default: {
@@ -219,24 +327,15 @@ MadeMove copy_make(Position& p, Move move) {
       p.pawn_count[Mover] -= 1;
       p.piece_count[Mover] += 1;
       p.piece_square += SIGN * (own_table[new_type][to] - own_table[Own::PAWN][to]);
-      toggle_key(p.hash_key, Mover, Own::PAWN, to);
-      toggle_key(p.hash_key, Mover, new_type, to);
-      toggle_key(p.pawn_key, Mover, Own::PAWN, to);
-      if (!pawn_on_file(p, Own::PAWN, to)) p.pawn_files[Mover] &= ~(1 << file_of(to));
+      toggle_key(key_change, Mover, Own::PAWN, to);
+      toggle_key(key_change, Mover, new_type, to);
+      toggle_key(pawn_key_change, Mover, Own::PAWN, to);
+      if (!pawn_on_file<Mover>(after, Own::PAWN, to)) p.pawn_files[Mover] &= ~(1 << file_of(to));
       break;
     }
   }
 
-  // 5. The castling part of the key follows every change of rights.
-  const int32_t new_white_code = castling_code<WHITE>(p);
-  const int32_t new_black_code = castling_code<BLACK>(p);
-  if (new_white_code != white_code) {
-    toggle_key(p.hash_key, WHITE, CASTLING_KEY_TYPE, white_code);
-    toggle_key(p.hash_key, WHITE, CASTLING_KEY_TYPE, new_white_code);
-  }
-  if (new_black_code != black_code) {
-    toggle_key(p.hash_key, BLACK, CASTLING_KEY_TYPE, black_code);
-    toggle_key(p.hash_key, BLACK, CASTLING_KEY_TYPE, new_black_code);
-  }
+  apply_key_change(p.hash_key, key_change);
+  apply_key_change(p.pawn_key, pawn_key_change);
   return made;
 }

@@ -2,7 +2,15 @@
 // incrementally with the same values, so both ways agree on every position.
 #include "search/keys.h"
 
+#include <cstddef>
+
 #include "eval/start_tables.h"
+
+const std::array<uint64_t, 1024> zobrist_pairs = [] {
+  std::array<uint64_t, 1024> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = zobrist_low[i] | (uint64_t{zobrist_high[i]} << 32);
+  return pairs;
+}();
 
 void compute_keys(Position& position) {
   uint32_t low = 0;

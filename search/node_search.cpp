@@ -137,23 +137,89 @@ int32_t fill_tablebase_inputs(const Position& p) {
   return men;
 }
 
+#ifdef TREVASK_POSITION_CHECKS
+// The sanitizer builds make every child in full, legal or not, check it,
+// and hold the sets and the legality test on them against the Position and
+// the test on its slots.
+template <int32_t Mover>
+void require_child_ok(const Position& parent, const BoardSets& sets, Move move, bool tested, bool exposed) {
+  Position child = parent;
+  copy_make<Mover>(child, sets, move);
+  require_position_ok(child, move);
+  if (!(sets == board_sets_of(child))) {
+    std::fprintf(stderr, "square sets differ from the position after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
+    std::abort();
+  }
+  if (tested && exposed != king_left_attacked<Mover>(child, child.type, move)) {
+    std::fprintf(stderr, "legality on the sets differs after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
+    std::abort();
+  }
+}
+#endif
+
+// The first test of the frontier and of the quiescence search: the side
+// to move is so far above beta on material alone (less a margin, larger in
+// pawn endings) that the node returns beta.
+template <int32_t Us>
+inline bool material_is_futile(int32_t material, int32_t white_pieces, int32_t black_pieces, int32_t beta) {
+  const int32_t margin = white_pieces != 0 || black_pieces != 0 ? FUTILITY_MARGIN : PAWN_ENDING_FUTILITY_MARGIN;
+  return SideTraits<Us>::MATERIAL_SIGN * material - margin >= beta;
+}
+
+// The same test for the node that `move` (a null move or a NORMAL move of
+// the other side) makes from `parent`, before it is made: only a man taken
+// changes the material and the counts.
+template <int32_t Us>
+inline bool futile_before_making(const Position& parent, Move move, int32_t beta) {
+  using Own = SideTraits<Us>;
+  int32_t material = parent.material;
+  int32_t pieces[2] = {parent.piece_count[WHITE], parent.piece_count[BLACK]};
+  if (move != 0) {
+    const int32_t taken = parent.board[move_to(move)];
+    if (taken != EMPTY) {
+      material -= Own::MATERIAL_SIGN * parent.value[taken];
+      if (parent.type[taken] != Own::PAWN) --pieces[Us];
+    }
+  }
+  return material_is_futile<Us>(material, pieces[WHITE], pieces[BLACK], beta);
+}
+
+#ifdef TREVASK_POSITION_CHECKS
+// The sanitizer builds hold the test made before the move against the same
+// test on the Position after it.
+template <int32_t Us>
+void require_futile(const Position& parent, const BoardSets& sets, Move move, int32_t beta, bool futile) {
+  Position child = parent;
+  if (move != 0) copy_make<Us ^ 1>(child, sets, move);
+  if (futile != material_is_futile<Us>(child.material, child.piece_count[WHITE], child.piece_count[BLACK], beta)) {
+    std::fprintf(stderr, "material test before the move differs after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
+    std::abort();
+  }
+}
+#endif
+
 // When a move improves alpha at ply p, this node's variation becomes its
 // move followed by the child's: the head of chain p and the chain of ply
 // p + 1 exchange their tails.
 inline void splice_pv(int32_t ply) { std::swap(pv_chain[ply]->next, pv_chain[ply + 1]); }
 
+// parent_sets are the men of `parent` as sets of squares: each node keeps
+// its own beside its Position, made with the move like the Position.
 template <int32_t Us>
-int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent);
+int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent,
+             const BoardSets& parent_sets);
 
 template <int32_t Us>
-int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p);
+int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets, bool material_tested);
 
 template <int32_t Us>
 int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
-                   int32_t alpha, int32_t beta, const Position& parent, Position& p);
+                   int32_t alpha, int32_t beta, const Position& parent, const BoardSets& parent_sets, Position& p,
+                   const BoardSets& sets);
 
 template <int32_t Us>
-int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
+int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent,
+             const BoardSets& parent_sets) {
   using Own = SideTraits<Us>;
   using Mover = SideTraits<Us ^ 1>;
   constexpr int32_t MOVER = Us ^ 1;
@@ -162,23 +228,49 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   if (search_abort.load(std::memory_order_relaxed) != 0) throw SearchAborted{};
   count_node();
 
-  // 2. Copy-make.
-  Position p = parent;
-  MadeMove made{EMPTY, false, 0};
+  // 2 and 3. The move is made on the sets first, and its legality tested
+  // there, so that an illegal move costs no copy of the Position.
+  BoardSets sets = parent_sets;
   if (move != 0) {
-    made = copy_make<MOVER>(p, move);
-    if (made.faults & MOVE_FAULT_SHAPE) debug_trace(1);
-    if (made.faults & MOVE_FAULT_VICTIM) debug_trace(2);
+    const int32_t faults = move_faults<MOVER>(parent_sets, move);
+    if (faults & MOVE_FAULT_SHAPE) [[unlikely]] debug_trace(1);
+    if (faults & MOVE_FAULT_VICTIM) [[unlikely]] debug_trace(2);
+    make_sets<MOVER>(sets, parent, move);
+    const bool exposed = (flags & CHECK_LEGAL) != 0 &&
+                         king_exposed<MOVER>(sets, parent.board[move_from(move)] == Mover::KING_SLOT
+                                                       ? move_to(move)
+                                                       : parent.square[Mover::KING_SLOT],
+                                             move);
 #ifdef TREVASK_POSITION_CHECKS
-    require_position_ok(p, move);
+    require_child_ok<MOVER>(parent, sets, move, (flags & CHECK_LEGAL) != 0, exposed);
 #endif
+    if (exposed) return ILLEGAL_MOVE_SCORE;
   }
+
+  // A quiescence node whose side to move stays so far ahead that it returns
+  // beta at its first test needs no Position of its own: that test is made
+  // here from the parent's counters (for a null move and for the plain
+  // moves, whose material follows from the man taken alone).
+  const bool material_tested = depth < DEPTH_UNIT && move_kind(move) == NORMAL;
+  if (material_tested && futile_before_making<Us>(parent, move, beta)) {
+#ifdef TREVASK_POSITION_CHECKS
+    require_futile<Us>(parent, sets, move, beta, true);
+#endif
+    const int32_t ply = parent.ply + 1;
+    pv_chain[ply]->move = move;
+    pv_chain[ply]->next->move = 0;
+    return beta;
+  }
+#ifdef TREVASK_POSITION_CHECKS
+  if (material_tested) require_futile<Us>(parent, sets, move, beta, false);
+#endif
+
+  Position p = parent;
+  MadeMove made{EMPTY, false};
+  if (move != 0) made = copy_make<MOVER>(p, sets, move);
 
   // The table entry is wanted soon; start loading it from memory now.
   if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
-
-  // 3. Legality of the incoming move.
-  if ((flags & CHECK_LEGAL) && move != 0 && king_left_attacked<Us ^ 1>(p, p.type, move)) return ILLEGAL_MOVE_SCORE;
 
   // 4. Bookkeeping.
   const int32_t ply = ++p.ply;
@@ -188,7 +280,15 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 
   // 5. Check detection.
   const bool in_check =
-      depth >= DEPTH_UNIT && move != 0 && attacks_square<MOVER>(p, p.type, p.square[Own::KING_SLOT], Mover::FIRST_SLOT + 1);
+      depth >= DEPTH_UNIT && move != 0 && square_attacked<MOVER, false>(sets, p.square[Own::KING_SLOT]);
+
+#ifdef TREVASK_POSITION_CHECKS
+  if (depth >= DEPTH_UNIT && move != 0 &&
+      in_check != attacks_square<MOVER>(p, p.type, p.square[Own::KING_SLOT], Mover::FIRST_SLOT + 1)) {
+    std::fprintf(stderr, "check detection on the sets differs after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
+    std::abort();
+  }
+#endif
 
   // 6. Extensions (at most one) and the hopeless-position reduction.
   const int32_t passed_depth = depth;
@@ -221,7 +321,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   }
 
   // 7. Quiescence below one ply.
-  if (depth < DEPTH_UNIT) return quiescence<Us>(depth, alpha, beta, p);
+  if (depth < DEPTH_UNIT) return quiescence<Us>(depth, alpha, beta, p, sets, material_tested);
 
   // 8. Repetition and the fifty-move rule.
   const int32_t depth_plies = depth / DEPTH_UNIT;
@@ -238,7 +338,8 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
     if (may_claim && rep->ply >= ply) *rep = RepEntry{p.hash_key[1], 1, static_cast<uint8_t>(ply)};
   }
 
-  const int32_t score = full_width<Us>(move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, p);
+  const int32_t score =
+      full_width<Us>(move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, parent_sets, p, sets);
 
   // 16. A node that could claim its repetition entry gives it back.
   if (may_claim && rep->ply >= ply) *rep = RepEntry{0, 0, FREE_REPETITION_PLY};
@@ -250,8 +351,8 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 // result leaves in the tables.
 template <int32_t Us>
 int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
-                   int32_t alpha, int32_t beta, const Position& parent, Position& p) {
-  using Own = SideTraits<Us>;
+                   int32_t alpha, int32_t beta, const Position& parent, const BoardSets& parent_sets, Position& p,
+                   const BoardSets& sets) {
   constexpr int32_t THEM = Us ^ 1;
   const int32_t ply = p.ply;
   int32_t depth_plies = depth / DEPTH_UNIT;
@@ -310,7 +411,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   if (null_allowed && depth_plies >= NULL_MOVE_MIN_PLIES && !in_check && p.piece_count[Us] >= 2 && move != 0 &&
       ply < MAX_SEARCH_PLY && beta < MATE_BAND) {
     const int32_t v =
-        -node<THEM>(0, (flags & 0xF00) | NULL_SUBTREE, depth - NULL_MOVE_REDUCTION, -beta, -beta + 1, p);
+        -node<THEM>(0, (flags & 0xF00) | NULL_SUBTREE, depth - NULL_MOVE_REDUCTION, -beta, -beta + 1, p, sets);
     if (v >= beta) {
       tt_store(p, Us, TT_LOWER, depth_plies, v, hash_move);
       return v;
@@ -321,30 +422,37 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     }
   }
 
-  // 11. Moves.
-  MoveList list;
-  generate_moves<Us>(p, move, list.data());
+  // 11. Moves. The list is made only when it is needed: after the early
+  // returns of the frontier, and there with one ply left only from the
+  // captures.
   if (ply == MAX_SEARCH_PLY) return evaluate(Us, p);
 
   // 12. Internal iterative deepening finds a move to try first.
   if (!in_check && hash_move == 0 && passed_depth >= IID_MIN_DEPTH && (flags & LEFTMOST)) {
-    node<Us>(move, flags | IID_SEARCH, passed_depth - IID_REDUCTION, alpha, beta, parent);
+    node<Us>(move, flags | IID_SEARCH, passed_depth - IID_REDUCTION, alpha, beta, parent, parent_sets);
     hash_move = tt_table[tt_index(p, Us)].move;
   }
 
   // 13. Ordering, or at the frontier the selective list.
+  MoveList list;
+  Move* end;
   if (depth_plies >= DEEP_NODE_PLIES || in_check) {
-    order_moves<Us>(list.data(), hash_move, move, p);
+    end = generate_moves<Us>(p, sets, move, list.data());
+    order_moves<Us>(list.data(), hash_move, move, p, sets);
   } else {
-    const int32_t margin =
-        p.piece_count[WHITE] != 0 || p.piece_count[BLACK] != 0 ? FUTILITY_MARGIN : PAWN_ENDING_FUTILITY_MARGIN;
-    if (Own::MATERIAL_SIGN * p.material - margin >= beta) return beta;
+    if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
     const int32_t stand_pat = evaluate(Us, p);
     if (stand_pat > alpha) {
       if (stand_pat >= beta) return stand_pat;
       alpha = stand_pat;
     }
-    if (select_frontier_moves<Us>(list.data(), hash_move, move, depth_plies == 2, p) == list.data()) return stand_pat;
+    if (depth_plies == 2) {
+      generate_moves<Us>(p, sets, move, list.data());
+      end = select_frontier_moves<Us>(list.data(), hash_move, move, true, p);
+    } else {
+      end = generate_frontier_captures<Us>(p, sets, hash_move, move, list.data());
+    }
+    if (end == list.data()) return stand_pat;
   }
 
   // 14. The move loop (principal variation search).
@@ -353,17 +461,17 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   Move last_legal = 0;
   Move best = 0;
   const int32_t inherited = flags & INHERITED_FLAGS;
-  for (Move* at = list.data(); *at != 0; ++at) {
-    const Move m = next_best(at) & MOVE_MASK;
+  for (Move* at = list.data(); at != end; ++at) {
+    const Move m = next_best(at, end) & MOVE_MASK;
     const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
     int32_t v;
     if (legal == 0) {
-      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p);
+      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
       if (v == -ILLEGAL_MOVE_SCORE) continue;
     } else {
-      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p);
+      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p, sets);
       if (v == -ILLEGAL_MOVE_SCORE) continue;
-      if (v > alpha && v < beta) v = -node<THEM>(m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p);
+      if (v > alpha && v < beta) v = -node<THEM>(m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
     }
     ++legal;
     last_legal = m;
@@ -383,7 +491,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   if (in_check && legal == 1 && alpha <= alpha0) {
     // A single reply to check that fails low is searched once more, a ply
     // deeper.
-    const int32_t v = -node<THEM>(last_legal, inherited, depth, -beta, -alpha, p);
+    const int32_t v = -node<THEM>(last_legal, inherited, depth, -beta, -alpha, p, sets);
     if (v >= beta) {
       tt_store(p, Us, TT_LOWER, depth_plies, v, last_legal);
       return v;
@@ -418,12 +526,10 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
 // The captures-only search below the horizon. It detects no check, uses no
 // table and tests no repetition; the side to move may always stand pat.
 template <int32_t Us>
-int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p) {
-  using Own = SideTraits<Us>;
+int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets, bool material_tested) {
   constexpr int32_t THEM = Us ^ 1;
-  const int32_t margin =
-      p.piece_count[WHITE] != 0 || p.piece_count[BLACK] != 0 ? FUTILITY_MARGIN : PAWN_ENDING_FUTILITY_MARGIN;
-  if (Own::MATERIAL_SIGN * p.material - margin >= beta) return beta;
+  if (!material_tested && material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta))
+    return beta;
   const int32_t stand_pat = evaluate(Us, p);
   if (stand_pat > alpha) {
     if (stand_pat >= beta) return stand_pat;
@@ -431,10 +537,11 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p) {
   }
   if (p.ply == MAX_SEARCH_PLY) return stand_pat;
   MoveList list;
-  if (generate_captures<Us>(p, list.data()) == list.data()) return stand_pat;
-  for (Move* at = list.data(); *at != 0; ++at) {
-    const Move m = next_best(at) & MOVE_MASK;
-    const int32_t v = -node<THEM>(m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p);
+  Move* const end = generate_captures<Us>(p, sets, list.data());
+  if (end == list.data()) return stand_pat;
+  for (Move* at = list.data(); at != end; ++at) {
+    const Move m = next_best(at, end) & MOVE_MASK;
+    const int32_t v = -node<THEM>(m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
     if (v == -ILLEGAL_MOVE_SCORE) continue;
     if (v > alpha) {
       splice_pv(p.ply);
@@ -448,11 +555,11 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p) {
 }  // namespace
 
 int32_t search_white(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
-  return node<WHITE>(move, flags, depth, alpha, beta, parent);
+  return node<WHITE>(move, flags, depth, alpha, beta, parent, board_sets_of(parent));
 }
 
 int32_t search_black(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
-  return node<BLACK>(move, flags, depth, alpha, beta, parent);
+  return node<BLACK>(move, flags, depth, alpha, beta, parent, board_sets_of(parent));
 }
 
 int32_t draw_value(int32_t side) {

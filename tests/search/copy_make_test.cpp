@@ -60,10 +60,15 @@ Position after(const char* fen, const char* move_text) {
     if ((game.root_moves[i] & FROM_TO_MASK) == (move & FROM_TO_MASK) &&
         (!is_promotion(move) || (game.root_moves[i] & MOVE_MASK) == move))
       move = game.root_moves[i] & MOVE_MASK;
-  if (game.side_to_move == WHITE)
-    copy_make<WHITE>(p, move);
-  else
-    copy_make<BLACK>(p, move);
+  BoardSets sets = board_sets_of(p);
+  if (game.side_to_move == WHITE) {
+    make_sets<WHITE>(sets, p, move);
+    copy_make<WHITE>(p, sets, move);
+  } else {
+    make_sets<BLACK>(sets, p, move);
+    copy_make<BLACK>(p, sets, move);
+  }
+  EXPECT_TRUE(sets == board_sets_of(p)) << move_text;
   return p;
 }
 
@@ -93,14 +98,33 @@ TEST(CopyMake, EnPassantAndCastlingMoveTheSecondMan) {
   ASSERT_EQ(setup_from_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1"), 0);
   ASSERT_EQ(play_one("d7d5"), 0);
   p = search_test::prepared_root(WHITE);
-  const MadeMove made = copy_make<WHITE>(p, make_move(36, 43, EN_PASSANT));
+  const Move en_passant = make_move(36, 43, EN_PASSANT);
+  BoardSets sets = board_sets_of(p);
+  EXPECT_EQ(move_faults<WHITE>(sets, en_passant), 0);
+  make_sets<WHITE>(sets, p, en_passant);
+  const MadeMove made = copy_make<WHITE>(p, sets, en_passant);
+  EXPECT_TRUE(sets == board_sets_of(p));
   EXPECT_TRUE(position_is_ok(p, &why)) << why;
   EXPECT_EQ(p.board[35], EMPTY);
   EXPECT_EQ(p.pawn_count[BLACK], 0);
   EXPECT_EQ(p.pawn_files[WHITE], 1 << 3);
   EXPECT_NE(made.captured, EMPTY);
   EXPECT_TRUE(made.irreversible);
-  EXPECT_EQ(made.faults, 0);
+}
+
+TEST(MoveFaults, AMoveMayGoAlongALineOrAKnightsJumpOnly) {
+  for (int32_t from = 0; from < 64; ++from)
+    for (int32_t to = 0; to < 64; ++to)
+      EXPECT_EQ((MOVE_SHAPES[from] >> to) & 1, direction_table[from][to] != 0 ? 1u : 0u) << from << " " << to;
+  // A man of the wrong side, and a capture of a king or of one's own man.
+  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/3n4/R3K3 w - - 0 1"), 0);
+  const BoardSets sets = board_sets_of(search_test::prepared_root(WHITE));
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(0, 3)), 0);
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(0, 26)), MOVE_FAULT_SHAPE);   // a1c4
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(11, 1)), MOVE_FAULT_SHAPE);   // the Black knight
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(0, 4)), MOVE_FAULT_VICTIM);   // onto the own king
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(4, 60)), MOVE_FAULT_VICTIM);  // onto the Black king
+  EXPECT_EQ(move_faults<WHITE>(sets, make_move(11, 4)), MOVE_FAULT_SHAPE | MOVE_FAULT_VICTIM);
 }
 
 TEST(PositionCheck, CatchesEachKindOfBrokenField) {

@@ -5,6 +5,7 @@
 
 #include "board/apply.h"
 #include "board/position.h"
+#include "eval/start_tables.h"
 #include "search/keys.h"
 
 namespace {
@@ -89,6 +90,17 @@ TEST(Keys, PromotedPawnLeavesThePawnKey) {
   EXPECT_NE(pawn_key(p), before);
   EXPECT_EQ(pawn_key(p), pawn_key(a_pawn_only));
   EXPECT_NE(pawn_key(p), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyPairs, HoldBothWordsOfEveryKeyValue) {
+  for (std::size_t i = 0; i < zobrist_pairs.size(); ++i) {
+    EXPECT_EQ(static_cast<uint32_t>(zobrist_pairs[i]), zobrist_low[i]) << i;
+    EXPECT_EQ(static_cast<uint32_t>(zobrist_pairs[i] >> 32), zobrist_high[i]) << i;
+  }
 }
 
 }  // namespace

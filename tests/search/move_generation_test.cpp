@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/move_generation.h"
@@ -34,7 +35,7 @@ TEST(GenerateCaptures, QueenPromotionsAndCapturesOnlyScoredByGain) {
   // knight on h4; the king takes nothing.
   const Position p = root_of("r3k3/1P6/8/2Pp4/7n/8/8/4K2R w - - 0 1");
   MoveList list;
-  generate_captures<WHITE>(p, list.data());
+  generate_captures<WHITE>(p, board_sets_of(p), list.data());
   const auto scores = scores_of(list.data());
   const std::map<std::string, uint32_t> expected = {
       {"b7b8Q", 103},
@@ -50,13 +51,13 @@ TEST(GenerateMoves, EnPassantOnlyAfterTheDoubleStepFromBesideTheArrival) {
   ASSERT_EQ(play_one("d7d5"), 0);
   const Position p = search_test::prepared_root(WHITE);
   MoveList list;
-  generate_moves<WHITE>(p, square_move("d7", "d5"), list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), square_move("d7", "d5"), list.data());
   std::vector<std::string> en_passant;
   for (const Move* m = list.data(); *m != 0; ++m)
     if (move_kind(*m) == EN_PASSANT) en_passant.push_back(format_move(*m));
   EXPECT_EQ(en_passant, (std::vector<std::string>{"c5d6", "e5d6"}));
   // The same position reached by a single step allows none.
-  generate_moves<WHITE>(p, square_move("d6", "d5"), list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), square_move("d6", "d5"), list.data());
   for (const Move* m = list.data(); *m != 0; ++m) EXPECT_NE(move_kind(*m), EN_PASSANT);
 }
 
@@ -64,7 +65,7 @@ TEST(GenerateMoves, CastlingIsListedInCheckAndTheChildRefusesIt) {
   // The rook on e8 checks the White king; castling is still listed.
   const Position p = root_of("4r1k1/8/8/8/8/8/8/4K2R w K - 0 1");
   MoveList list;
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   bool listed = false;
   for (const Move* m = list.data(); *m != 0; ++m) listed |= *m == WHITE_CASTLE_KING_SIDE;
   EXPECT_TRUE(listed);
@@ -78,7 +79,7 @@ TEST(FrontierSelection, QuietMovesOnlyWithTwoPliesLeft) {
   const char* fen = "4k3/1P5p/6P1/8/8/8/8/1N1QK3 w - - 0 1";
   const Position p = root_of(fen);
   MoveList list;
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   MoveList two = list;
   select_frontier_moves<WHITE>(two.data(), 0, 0, true, p);
   const auto with_quiet = scores_of(two.data());
@@ -96,7 +97,7 @@ TEST(FrontierSelection, UnderPromotionNextToTheKingSurvivesAndThePreferredMoveGa
   // The Black king on c7 stands next to b8.
   const Position p = root_of("8/1Pk5/8/8/8/8/8/4K3 w - - 0 1");
   MoveList list;
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   select_frontier_moves<WHITE>(list.data(), 0, 0, true, p);
   auto scores = scores_of(list.data());
   EXPECT_EQ(scores.at("b7b8N"), 20u);
@@ -104,10 +105,10 @@ TEST(FrontierSelection, UnderPromotionNextToTheKingSurvivesAndThePreferredMoveGa
   EXPECT_EQ(scores.at("b7b8Q"), 2996u);
   // The preferred move gains 2000, but only if it survives the filter: Kd2
   // is far from the enemy king and stays dropped.
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   select_frontier_moves<WHITE>(list.data(), square_move("e1", "d2"), 0, true, p);
   EXPECT_EQ(scores_of(list.data()).count("e1d2"), 0u);
-  generate_moves<WHITE>(p, 0, list.data());
+  generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   select_frontier_moves<WHITE>(list.data(), square_move("b7", "b8", PROMOTE_KNIGHT), 0, true, p);
   EXPECT_EQ(scores_of(list.data()).at("b7b8N"), 2020u);
 }
@@ -128,8 +129,8 @@ TEST(OrderMoves, EachSourceOfOrderingGetsItsScore) {
   history_table[WHITE][square_move("e1", "e2") & FROM_TO_MASK] = 40000;
   history_max[WHITE] = 40000;
   MoveList list;
-  generate_moves<WHITE>(p, incoming, list.data());
-  order_moves<WHITE>(list.data(), hash, incoming, p);
+  generate_moves<WHITE>(p, board_sets_of(p), incoming, list.data());
+  order_moves<WHITE>(list.data(), hash, incoming, p, board_sets_of(p));
   const auto scores = scores_of(list.data());
   EXPECT_EQ(history_shift, 1);  // 40000 needs one bit above 15
   EXPECT_EQ(scores.at("a1a7"), 65535u);
@@ -144,6 +145,30 @@ TEST(OrderMoves, EachSourceOfOrderingGetsItsScore) {
   EXPECT_EQ(scores.at("a1a3"), 65508u);
   EXPECT_EQ(scores.at("e1e2"), 20000u);
   EXPECT_EQ(scores.at("e1d1"), 0u);
+}
+
+TEST(NextBest, PicksTheHighestScoreFirstPlacedLikeAScanOfEveryEntry) {
+  // Lists of every length up to 40 with few distinct scores (many ties),
+  // picked through to the end: each pick must be what the plain scan picks.
+  uint32_t seed = 12345;
+  const auto next_random = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int32_t length = 1; length <= 40; ++length)
+    for (int32_t round = 0; round < 20; ++round) {
+      std::vector<Move> list(static_cast<size_t>(length) + 1, 0);
+      const uint32_t spread = round % 2 == 0 ? 3 : 65536;
+      for (int32_t i = 0; i < length; ++i)
+        list[i] = (static_cast<Move>(i + 1) & MOVE_MASK) | (((next_random() >> 8) % spread) << 16);
+      if (round % 5 == 0) list[length - 1] |= 0xFFFF0000u;  // the highest score last
+      std::vector<Move> expected = list;
+      for (int32_t at = 0; at < length; ++at) {
+        int32_t best = at;
+        for (int32_t i = at + 1; i < length; ++i)
+          if ((expected[i] >> 16) > (expected[best] >> 16)) best = i;
+        std::swap(expected[at], expected[best]);
+        ASSERT_EQ(next_best(list.data() + at, list.data() + length), expected[at]) << length << " " << round;
+      }
+      EXPECT_EQ(list, expected);
+    }
 }
 
 TEST(OrderingTables, FailHighKeepsCapturesAsKillersAndNullMoveRefutationsUnderZero) {
