@@ -124,43 +124,59 @@ TEST_F(PlayingEngine, AnalysisFollowsMovesUndoAndNewAndNeverMoves) {
   for (const std::string& line : engine.lines()) EXPECT_FALSE(is_move(line)) << line;
 }
 
+// Plays 1.e4 in new games until the engine's answer comes with a predicted
+// reply in its last thinking line (a search cut short in the middle of a
+// new best move may show that move alone, and then it has nothing to ponder
+// on); returns that reply, or "" after five tries.
+std::string answer_e4_with_a_prediction(InteractiveEngine& engine, const char* own_time) {
+  for (int32_t attempt = 0; attempt < 5; ++attempt) {
+    for (const char* line : {"new", "hard", "post", "level 40 1 0", own_time, "otim 6000", "e2e4"}) engine.send(line);
+    std::string last_thinking;
+    const std::string move = engine.read_until(
+        [&](const std::string& l) {
+          if (is_thinking(l)) last_thinking = l;
+          return is_move(l);
+        },
+        10000 * SLOWDOWN);
+    if (!std::regex_match(move, MOVE_LINE)) return "";
+    const std::vector<std::string> pv = pv_of(last_thinking);
+    if (pv.size() >= 2) return pv[1];
+  }
+  return "";
+}
+
+uint32_t stat01_nodes(InteractiveEngine& engine) {
+  engine.send(".");
+  std::smatch m;
+  const std::string line = engine.read_starting_with("stat01: ", 3000 * SLOWDOWN);
+  static const std::regex STAT01("stat01: [0-9]+ ([0-9]+) .*");
+  return std::regex_match(line, m, STAT01) ? static_cast<uint32_t>(std::stoul(m[1].str())) : 0;
+}
+
 TEST_F(PlayingEngine, APonderHitPastTheTargetTimeIsAnsweredWithoutSearching) {
   InteractiveEngine engine(directory_);
   // A tenth of a second per move: the pondering soon outlasts the target.
-  for (const char* line : {"new", "hard", "post", "level 40 1 0", "time 100", "otim 6000", "e2e4"}) engine.send(line);
-  std::string last_thinking;
-  std::string move = engine.read_until(
-      [&](const std::string& l) {
-        if (is_thinking(l)) last_thinking = l;
-        return is_move(l);
-      },
-      10000 * SLOWDOWN);
-  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
-  const std::vector<std::string> pv = pv_of(last_thinking);
-  ASSERT_GE(pv.size(), 2u) << "no predicted reply in " << last_thinking;
-  const std::string predicted = pv[1];
-  // The pondering search shows its own thinking lines; wait for them and
-  // give it well over the target time.
-  std::string ponder_line = engine.read_until(is_thinking, 5000 * SLOWDOWN);
-  ASSERT_FALSE(ponder_line.empty());
-  for (int i = 0; i < 10; ++i) {
-    const std::string more = engine.read_until(is_thinking, 100);
-    if (!more.empty()) ponder_line = more;
-  }
-  const size_t seen = engine.lines().size();
+  const std::string predicted = answer_e4_with_a_prediction(engine, "time 100");
+  ASSERT_FALSE(predicted.empty());
+  // The pondering search shows its own thinking lines; give it well over
+  // the target time.
+  ASSERT_FALSE(engine.read_until(is_thinking, 5000 * SLOWDOWN).empty());
+  for (int i = 0; i < 10; ++i) engine.read_until(is_thinking, 100);
+  const uint32_t pondered_nodes = stat01_nodes(engine);
+  ASSERT_GT(pondered_nodes, 0u);
   engine.send("time 100");
   engine.send(predicted);
-  move = engine.read_until(is_move, 5000 * SLOWDOWN);
+  const std::string move = engine.read_until(is_move, 5000 * SLOWDOWN);
   ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
-  // No search ran for this move: no thinking line between the predicted
-  // move and the answer, and the answer is the pondering's best move.
-  for (size_t i = seen; i + 1 < engine.lines().size(); ++i) {
-    EXPECT_FALSE(is_thinking(engine.lines()[i])) << engine.lines()[i];
-  }
-  std::string final_ponder_line;
-  for (size_t i = 0; i < seen; ++i)
-    if (is_thinking(engine.lines()[i])) final_ponder_line = engine.lines()[i];
-  EXPECT_EQ(move.substr(5), first_pv_move(final_ponder_line));
+  // The answer is the pondering's best move, the one its last thinking line
+  // shows...
+  std::string last_thinking;
+  for (size_t i = 0; i + 1 < engine.lines().size(); ++i)
+    if (is_thinking(engine.lines()[i])) last_thinking = engine.lines()[i];
+  EXPECT_EQ(move.substr(5), first_pv_move(last_thinking));
+  // ... and no search ran for it: a new search would have started its node
+  // count again from 0, a tenth of a second against a second of pondering.
+  EXPECT_GE(stat01_nodes(engine), pondered_nodes);
   engine.send("quit");
   EXPECT_EQ(engine.finish(5000), 0);
 }
@@ -257,9 +273,7 @@ TEST_F(PlayingEngine, StopsAtEveryStageOfTheSearchThread) {
   // During pondering (a stop from "?" ends the thread without pondering, so
   // a new game gives it its pondering): "." while it ponders, then QUIT
   // ends the program at once with status 0.
-  for (const char* line : {"new", "level 40 1 0", "time 200", "e2e4"}) engine.send(line);
-  move = engine.read_until(is_move, 10000 * SLOWDOWN);
-  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  ASSERT_FALSE(answer_e4_with_a_prediction(engine, "time 200").empty());
   ASSERT_FALSE(engine.read_until(is_thinking, 5000 * SLOWDOWN).empty());
   engine.send(".");
   EXPECT_FALSE(engine.read_starting_with("stat01: ", 3000 * SLOWDOWN).empty());
