@@ -314,40 +314,56 @@ int32_t setup_from_fen(const char* text) {
   return finish_setup(b, side);
 }
 
-std::string write_fen() {
+namespace {
+
+// The key text of a board given by its fields: ranks 8 to 1, each followed by
+// "/", then the side to move, the castling rights still held and the en
+// passant square, without move counters.
+std::string position_text(const int32_t* board, const int32_t* type, const int32_t* castling, int32_t side,
+                          int32_t ep_square) {
   std::string fen;
   for (int32_t rank = 7; rank >= 0; --rank) {
     int32_t run = 0;
     for (int32_t file = 0; file < 8; ++file) {
-      const int32_t slot = game.board[rank * 8 + file];
+      const int32_t slot = board[rank * 8 + file];
       if (slot == EMPTY) {
         ++run;
         continue;
       }
       if (run > 0) fen.push_back(static_cast<char>('0' + run));
       run = 0;
-      const char letter = ENGLISH_PIECE_LETTERS[game.type[slot]];
+      const char letter = ENGLISH_PIECE_LETTERS[type[slot]];
       fen.push_back(is_white_slot(slot) ? letter
                                         : static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
     }
     if (run > 0) fen.push_back(static_cast<char>('0' + run));
     fen.push_back('/');
   }
-  fen += game.side_to_move == WHITE ? " w " : " b ";
+  fen += side == WHITE ? " w " : " b ";
   const size_t castling_start = fen.size();
-  if (game.castling[WHITE_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('K');
-  if (game.castling[WHITE_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('Q');
-  if (game.castling[BLACK_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('k');
-  if (game.castling[BLACK_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('q');
+  if (castling[WHITE_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('K');
+  if (castling[WHITE_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('Q');
+  if (castling[BLACK_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('k');
+  if (castling[BLACK_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('q');
   if (fen.size() == castling_start) fen.push_back('-');
   fen.push_back(' ');
-  if (game.ep_square == 0) {
+  if (ep_square == 0) {
     fen.push_back('-');
   } else {
-    fen.push_back(static_cast<char>('a' + file_of(game.ep_square)));
-    fen.push_back(static_cast<char>('1' + rank_of(game.ep_square)));
+    fen.push_back(static_cast<char>('a' + file_of(ep_square)));
+    fen.push_back(static_cast<char>('1' + rank_of(ep_square)));
   }
   return fen;
+}
+
+}  // namespace
+
+std::string write_fen() {
+  return position_text(game.board, game.type, game.castling, game.side_to_move, game.ep_square);
+}
+
+std::string write_fen(const Position& position, int32_t side, int32_t ep_square) {
+  return position_text(position.board, position.type, position.castling, side, ep_square);
 }
 
 int32_t load_position_file(const char* name) {

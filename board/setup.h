@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <string>
 
+#include "board/position.h"
+
 // Returns 0, -2 on a malformed board, or ILLEGAL when the side not to move
 // is in check. A failure leaves the Game as it was.
 int32_t setup_from_fen(const char* text);
 // The Game's position as the opening book's key text.
 std::string write_fen();
+// The same text for a Position with the given side to move and en passant
+// square (0 for none): the key of a position replayed outside the Game.
+std::string write_fen(const Position& position, int32_t side, int32_t ep_square);
 // Returns 0, -1 when the file cannot be opened, -2 on a bad line or a
 // missing king.
 int32_t load_position_file(const char* name);

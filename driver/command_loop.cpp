@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "board/setup.h"
 #include "board/shared_settings.h"
+#include "driver/book.h"
 #include "driver/claims.h"
 #include "driver/game_log.h"
 #include "platform/output.h"
@@ -255,6 +256,17 @@ Next do_name(const CommandLine& line) {
   return Next::READ;
 }
 
+// The result is learned from the text after the first blank; a line without
+// one learns nothing.
+Next do_result(const CommandLine& line) {
+  stop_search();
+  const size_t blank = line.upper.find(' ');
+  if (blank == std::string_view::npos) return Next::READ;
+  learn_from_result(result_code(line.upper.substr(blank + 1), driver_state.engine_side),
+                    driver_state.engine_side);
+  return Next::READ;
+}
+
 // The pong carries the whole argument, however long: the interface matches
 // it against its ping.
 Next do_ping(const CommandLine& line) {
@@ -295,6 +307,7 @@ constexpr Command COMMANDS[] = {
     {"PROTOVER 2", 10, do_protover},
     {"NAME", 4, do_name},
     {"ACCEPTED", 8, do_nothing},
+    {"RESULT", 6, do_result},
     {"PING", 4, do_ping},
 };
 
@@ -393,6 +406,13 @@ bool opponent_wants_draw_score(std::string_view name_upper) {
   for (std::string_view opponent : DRAWISH_OPPONENTS)
     if (name_upper.find(opponent) != std::string_view::npos) return true;
   return false;
+}
+
+int32_t result_code(std::string_view result, int32_t engine_side) {
+  if (result.substr(0, 7) == "1/2-1/2") return BOOK_DRAW;
+  const bool white_won = result.substr(0, 3) == "1-0";
+  // Anything else, "0-1" or not, counts as a win for Black.
+  return (engine_side == 0) == white_won ? BOOK_WIN : BOOK_LOSS;
 }
 
 int run_command_loop(std::FILE* input) {

@@ -46,6 +46,9 @@ int run_command_loop(std::FILE* input);
 bool set_level(ClockSettings& clock, std::string_view arguments);
 // TIME and OTIM: the number after the keyword, in centiseconds.
 void set_clock(ClockSettings& clock, std::string_view line);
+// RESULT: the learning code (2 win, 1 draw, 0 loss, from the engine's side)
+// of the result text that follows the keyword and its blank.
+int32_t result_code(std::string_view result, int32_t engine_side);
 // NAME: returns true when the opponent's name calls for the higher draw
 // score.
 bool opponent_wants_draw_score(std::string_view name_upper);

@@ -3,6 +3,7 @@
 #include "board/game.h"
 #include "board/notation.h"
 #include "board/shared_settings.h"
+#include "driver/book.h"
 #include "driver/command_loop.h"
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
@@ -72,6 +73,7 @@ void init_tablebases(const StartupSettings& settings) {
 int start_engine(int argc, char** argv) {
   // The Game with its history, the principal-variation lists and the keys.
   create_game();
+  install_book();
   if (build_pv_lists() != 0) return 1;
   tb_ready = 0;
 

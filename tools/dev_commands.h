@@ -30,6 +30,16 @@ int run_search(const DevArguments& arguments);
 // bench [depth]: fixed positions searched from cleared tables; the node
 // total is the search's signature.
 int run_bench(const DevArguments& arguments);
+// bench-time [searches]: searches with target times of 1 to 20 tenths and
+// how far each ran past its maximum time.
+int run_bench_time(const DevArguments& arguments);
+// make-book [--plies N] [--min-games K] -o FILE GAMEFILE...: an opening book
+// from games in PGN; problems with single games on standard error, the
+// counts on standard output.
+int run_make_book(const DevArguments& arguments);
+// book "<FEN>" [--book FILE]: the book's record of a position, each move with
+// its games, points and weight.
+int run_book(const DevArguments& arguments);
 
 // Sets the Game up from FEN text and prepares its search position as a
 // search root: keys, root_side and the evaluation's root preparation.

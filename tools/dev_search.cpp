@@ -102,7 +102,8 @@ struct SearchOutcome {
 // The engine's first search after start-up: a table of the default size,
 // freshly cleared; ordering tables zero; draw score 0; the game's
 // repetition table as the set-up leaves it.
-bool first_search(const std::string& fen, int32_t depth_limit, int32_t ticks, SearchOutcome& outcome) {
+bool first_search(const std::string& fen, int32_t depth_limit, int32_t ticks, SearchOutcome& outcome,
+                  int32_t target_ticks = 0, int32_t max_ticks = 0) {
   ensure_engine_state();
   if (tt_allocate(0) < 0) {
     std::fprintf(stderr, "trevask-dev: cannot allocate the transposition table\n");
@@ -123,8 +124,9 @@ bool first_search(const std::string& fen, int32_t depth_limit, int32_t ticks, Se
   copy_rep_table();
   int32_t depth = depth_limit;
   const auto start = std::chrono::steady_clock::now();
-  outcome.score = iterative_deepening(game.side_to_move, game.root_moves, GUESS_NONE, WINDOW, 1, ticks, ticks, depth, 1,
-                                      game.search_position);
+  if (ticks != 0) target_ticks = max_ticks = ticks;
+  outcome.score = iterative_deepening(game.side_to_move, game.root_moves, GUESS_NONE, WINDOW, 1, target_ticks,
+                                      max_ticks, depth, 1, game.search_position);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.best = game.root_moves[0] & MOVE_MASK;
   outcome.depth = depth;
@@ -173,6 +175,31 @@ int run_search(const DevArguments& arguments) {
   if (!first_search(std::string(arguments[0]), depth_limit, ticks, outcome)) return 2;
   std::printf("bestmove %s score %d depth %d nodes %u\n", format_move(outcome.best).c_str(), outcome.score,
               outcome.depth, outcome.nodes);
+  return 0;
+}
+
+int run_bench_time(const DevArguments& arguments) {
+  long searches = 50;
+  if (arguments.size() > 1 || (arguments.size() == 1 && !parse_whole_number(arguments[0], 1, 10000, searches))) {
+    std::fprintf(stderr, "usage: trevask-dev bench-time [searches]\n");
+    return 2;
+  }
+  post_enabled.store(0);
+  constexpr int32_t POSITIONS = static_cast<int32_t>(sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS[0]);
+  double worst = -1e9;
+  for (int32_t i = 0; i < searches; ++i) {
+    // Target times of 1 to 20 tenths; the maximum half as much again, as
+    // the clock gives it when more than one move is left.
+    const int32_t target = 1 + i % 20;
+    const int32_t maximum = target + target / 2;
+    SearchOutcome outcome;
+    if (!first_search(BENCH_POSITIONS[(i * 7) % POSITIONS], NO_DEPTH_LIMIT, 0, outcome, target, maximum)) return 2;
+    const double over = outcome.seconds - maximum / 10.0;
+    if (over > worst) worst = over;
+    std::printf("%2d target %2d max %2d took %.3f s over max %+.3f s depth %d\n", i + 1, target, maximum,
+                outcome.seconds, over, outcome.depth);
+  }
+  std::printf("worst over max %+.3f s\n", worst);
   return 0;
 }
 

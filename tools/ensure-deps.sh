@@ -10,6 +10,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 # compression scheme) that the tests probe and the engine may use.
 [ -f /usr/include/gtb-probe.h ] || need+=(libgaviotatb-dev)
 [ -f /usr/share/gaviotatb/gtb4/kqk.gtb.cp4 ] || need+=(gaviotatb)
+# The default opening book is built from the opening lines this package ships.
+[ -f /usr/share/pgn-extract/eco.pgn ] || need+=(pgn-extract)
 if [ "${1:-}" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 fi

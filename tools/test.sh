@@ -12,7 +12,7 @@ run_suite() {
   local name="$1"; shift
   local dir="$top/build/$name"
   echo "== $name build"
-  cmake -S "$top" -B "$dir" "$@" >/dev/null
+  cmake -S "$top" -B "$dir" -DBUILD_TESTING=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" >/dev/null
   echo "== $name tests"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"

@@ -22,7 +22,11 @@ constexpr DevCommand DEV_COMMANDS[] = {
     {"eval", "eval \"<FEN>\"              evaluation terms and score for the side to move", run_eval},
     {"search", "search \"<FEN>\" [--depth D] [--time S]  one search with thinking lines, then bestmove/score/depth/nodes", run_search},
     {"bench", "bench [depth]             fixed positions searched from cleared tables; node total and nodes/s", run_bench},
+    {"bench-time", "bench-time [searches]     timed searches of 0.1-2 s and how far each ran past its maximum", run_bench_time},
     {"bench-eval", "bench-eval [passes]       evaluations per second, pawn hash warm and cold", run_bench_eval},
+    {"make-book", "make-book [--plies N] [--min-games K] -o FILE GAMEFILE...\n"
+                  "                            an opening book from games in PGN", run_make_book},
+    {"book", "book \"<FEN>\" [--book FILE] the book's moves for a position, with games, points, weights", run_book},
 };
 
 int run_help(const DevArguments&) {

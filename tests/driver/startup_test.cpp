@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,15 +51,19 @@ TEST_F(Startup, PositionFileIsAnalysedWithoutBannerAndTheProgramEnds) {
   file("endgame.pos", "b\nre1\npe2\nn\nre8\n");
   file("opening.pgn", "1. e2e4 e7e5\n");
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-pendgame.pos", "-t10"}, std::vector<std::string>{"-fopening.pgn"}}) {
+       {std::vector<std::string>{"-pendgame.pos", "-t10"}, std::vector<std::string>{"-fopening.pgn", "-t1"}}) {
     // Standard input is not read in this mode.
     const ProcessResult result = run(arguments, "ping 1\nquit\n");
     EXPECT_EQ(result.status, 0) << arguments[0];
+    int32_t thinking = 0;
+    const std::regex thinking_line("[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*");
     for (const std::string& line : split_lines(result.output)) {
       EXPECT_NE(line, BANNER) << arguments[0];
       EXPECT_NE(line, "pong 1") << arguments[0];
       EXPECT_NE(line.rfind("move ", 0), 0u) << "the chosen move is not printed: " << line;
+      if (std::regex_match(line, thinking_line)) ++thinking;
     }
+    EXPECT_GT(thinking, 0) << arguments[0];
   }
 }
 

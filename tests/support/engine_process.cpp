@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -59,7 +60,19 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 
 ProcessResult run_engine(const std::string& input, const std::vector<std::string>& arguments,
                          const std::string& working_directory) {
-  return run_process(TREVASK_ENGINE_PATH, arguments, input, working_directory);
+  if (!working_directory.empty()) return run_process(TREVASK_ENGINE_PATH, arguments, input, working_directory);
+  // A directory of its own, so that no configuration file or book of the
+  // build directory changes what the engine does.
+  const std::string scratch = make_scratch_directory();
+  ProcessResult result = run_process(TREVASK_ENGINE_PATH, arguments, input, scratch);
+  std::filesystem::remove_all(scratch);
+  return result;
+}
+
+std::string make_scratch_directory() {
+  char pattern[] = "/tmp/trevask-test-dir-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  return made == nullptr ? std::string("/tmp") : std::string(made);
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -16,9 +16,13 @@ struct ProcessResult {
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& input, const std::string& working_directory = "");
 
-// Runs the engine binary of this build.
+// Runs the engine binary of this build, in working_directory or, when none
+// is given, in a fresh empty directory removed afterwards.
 ProcessResult run_engine(const std::string& input, const std::vector<std::string>& arguments = {},
                          const std::string& working_directory = "");
+
+// A new empty directory under /tmp; the caller removes it.
+std::string make_scratch_directory();
 
 // Splits text into lines without their newlines.
 std::vector<std::string> split_lines(const std::string& text);

@@ -1,0 +1,283 @@
+// The opening book: record format, lookup with the weighted random choice,
+// and learning from game results.
+#include "driver/book.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "board/apply.h"
+#include "board/game.h"
+#include "board/setup.h"
+#include "platform/output.h"
+#include "platform/random.h"
+#include "search/root_state.h"
+
+namespace {
+
+std::string current_book_path = DEFAULT_BOOK_FILE;
+
+// The single-precision 0.1 lies a little above 0.1, so a percentage of
+// exactly 30, 40 ... counts in full.
+constexpr float WEIGHT_PER_PERCENT = 0.1f;
+constexpr double UNPLAYED_PERCENTAGE = 50.0;
+
+// Records read at a time while looking for a key.
+constexpr int32_t RECORDS_PER_READ = 128;
+
+void put_u16(uint8_t* bytes, uint16_t value) {
+  bytes[0] = static_cast<uint8_t>(value & 0xFF);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t get_u16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+// The book file, open for one lookup (shared lock) or one update (exclusive
+// lock). Closing the descriptor releases the lock.
+class BookFile {
+ public:
+  BookFile(const std::string& path, bool for_update) {
+    fd_ = ::open(path.c_str(), (for_update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd_ < 0) return;
+    // A file system without advisory locks still gets its lookups and
+    // updates; only the protection against a second engine is lost.
+    while (::flock(fd_, for_update ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+    }
+  }
+  ~BookFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BookFile(const BookFile&) = delete;
+  BookFile& operator=(const BookFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads size bytes at offset; false when the file ends first or fails.
+bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, buffer, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool write_at(int fd, const uint8_t* buffer, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, buffer, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool key_bytes_equal(const uint8_t* key_field, const std::string& key) {
+  const void* zero = std::memchr(key_field, 0, BOOK_KEY_SIZE);
+  if (zero == nullptr) return false;
+  const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - key_field);
+  return length == key.size() && std::memcmp(key_field, key.data(), length) == 0;
+}
+
+// Looks through the file's whole records for the first with the key; gives
+// the record and its offset. A trailing partial record is never looked at.
+bool find_book_record(const BookFile& file, const std::string& key, BookRecord& record, off_t& offset) {
+  if (key.size() > static_cast<size_t>(BOOK_KEY_MAX_LENGTH)) {
+    output_text("too long\n");
+    return false;
+  }
+  struct stat status;
+  if (::fstat(file.fd(), &status) != 0) return false;
+  const off_t whole_records = status.st_size / BOOK_RECORD_SIZE;
+  std::vector<uint8_t> buffer(static_cast<size_t>(RECORDS_PER_READ) * BOOK_RECORD_SIZE);
+  for (off_t first = 0; first < whole_records; first += RECORDS_PER_READ) {
+    const off_t count = std::min<off_t>(RECORDS_PER_READ, whole_records - first);
+    if (!read_at(file.fd(), buffer.data(), static_cast<size_t>(count) * BOOK_RECORD_SIZE,
+                 first * BOOK_RECORD_SIZE))
+      return false;
+    for (off_t i = 0; i < count; ++i) {
+      const uint8_t* bytes = buffer.data() + i * BOOK_RECORD_SIZE;
+      if (!key_bytes_equal(bytes, key)) continue;
+      record = decode_book_record(bytes);
+      offset = (first + i) * BOOK_RECORD_SIZE;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Chooses among the record's entries; false when it has none. Notes in the
+// Game which half-move the book chose.
+bool choose_book_move(const BookRecord& record, Move& move) {
+  if (book_entries_in_use(record) == 0) return false;
+  game.book_last_ply = game.last_ply + 1;
+  std::array<int8_t, BOOK_MAX_SLOTS> slots;
+  const int32_t count = book_slots(record, slots);
+  const uint32_t r = thread_random() % static_cast<uint32_t>(count);
+  move = record.entries[static_cast<size_t>(slots[r])].move;
+  return true;
+}
+
+bool book_lookup(Move& move) {
+  const BookFile file(current_book_path, false);
+  if (!file.is_open()) return false;
+  BookRecord record;
+  off_t offset = 0;
+  if (!find_book_record(file, write_fen(), record, offset)) return false;
+  return choose_book_move(record, move);
+}
+
+void update_book(const std::string& key, uint16_t move, int32_t code) {
+  const BookFile file(current_book_path, true);
+  if (!file.is_open()) return;
+  BookRecord record;
+  off_t offset = 0;
+  if (!find_book_record(file, key, record, offset)) return;
+  for (BookEntry& entry : record.entries) {
+    if (entry.move != move) continue;
+    if (entry.games != BOOK_MAX_GAMES) entry.games += 1;
+    if (entry.points < BOOK_POINTS_LIMIT)
+      entry.points = static_cast<uint16_t>(std::clamp<int32_t>(entry.points + code, 0, 65535));
+    break;
+  }
+  const BookRecordBytes bytes = encode_book_record(record);
+  write_at(file.fd(), bytes.data(), bytes.size(), offset);
+}
+
+// The key is built from the Game's position, so a search of any other
+// position (pondering searches the position after the predicted reply) has
+// nothing to ask the book: a move found there would be the opponent's.
+bool searches_game_position(const Position& position) {
+  return std::memcmp(position.board, game.board, sizeof game.board) == 0;
+}
+
+}  // namespace
+
+BookRecordBytes encode_book_record(const BookRecord& record) {
+  BookRecordBytes bytes = {};
+  std::memcpy(bytes.data(), record.key.data(), BOOK_KEY_SIZE);
+  for (int32_t i = 0; i < BOOK_ENTRY_COUNT; ++i) {
+    uint8_t* at = bytes.data() + BOOK_KEY_SIZE + i * BOOK_ENTRY_SIZE;
+    const BookEntry& entry = record.entries[static_cast<size_t>(i)];
+    put_u16(at, entry.games);
+    put_u16(at + 2, entry.points);
+    put_u16(at + 4, entry.move);
+  }
+  return bytes;
+}
+
+BookRecord decode_book_record(const uint8_t* bytes) {
+  BookRecord record;
+  std::memcpy(record.key.data(), bytes, BOOK_KEY_SIZE);
+  for (int32_t i = 0; i < BOOK_ENTRY_COUNT; ++i) {
+    const uint8_t* at = bytes + BOOK_KEY_SIZE + i * BOOK_ENTRY_SIZE;
+    record.entries[static_cast<size_t>(i)] = {get_u16(at), get_u16(at + 2), get_u16(at + 4)};
+  }
+  return record;
+}
+
+BookRecord make_book_record(const std::string& key) {
+  BookRecord record;
+  std::memcpy(record.key.data(), key.data(), std::min<size_t>(key.size(), BOOK_KEY_MAX_LENGTH));
+  return record;
+}
+
+std::string book_record_key(const BookRecord& record) {
+  const void* zero = std::memchr(record.key.data(), 0, BOOK_KEY_SIZE);
+  if (zero == nullptr) return {};
+  return std::string(record.key.data(), static_cast<size_t>(static_cast<const char*>(zero) - record.key.data()));
+}
+
+int32_t book_entries_in_use(const BookRecord& record) {
+  int32_t n = 0;
+  while (n < BOOK_ENTRY_COUNT && record.entries[static_cast<size_t>(n)].move != 0) ++n;
+  return n;
+}
+
+int32_t book_entry_weight(const BookEntry& entry) {
+  const double percentage =
+      entry.games == 0 ? UNPLAYED_PERCENTAGE : entry.points * 0.5 / entry.games * 100;
+  const int32_t weight = 1 + static_cast<int32_t>(percentage * static_cast<double>(WEIGHT_PER_PERCENT));
+  return std::min(weight, BOOK_MAX_WEIGHT);
+}
+
+int32_t book_slots(const BookRecord& record, std::array<int8_t, BOOK_MAX_SLOTS>& slots) {
+  int32_t count = 0;
+  const int32_t n = book_entries_in_use(record);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t weight = book_entry_weight(record.entries[static_cast<size_t>(i)]);
+    for (int32_t w = 0; w < weight; ++w) slots[static_cast<size_t>(count++)] = static_cast<int8_t>(i);
+  }
+  return count;
+}
+
+void set_book_path(const std::string& path) { current_book_path = path; }
+
+const std::string& book_path() { return current_book_path; }
+
+bool read_book_record(const std::string& key, BookRecord& record) {
+  const BookFile file(current_book_path, false);
+  if (!file.is_open()) return false;
+  off_t offset = 0;
+  return find_book_record(file, key, record, offset);
+}
+
+int32_t book_probe(MoveList& root_list, const Position& position) {
+  if (game.book_tries <= 0) return 0;
+  if (!searches_game_position(position)) return 0;
+  Move book_move = 0;
+  if (!book_lookup(book_move)) {
+    game.book_tries -= 1;
+    return 0;
+  }
+  // The kind bits are not compared: for a promotion the first listed
+  // promotion piece is taken.
+  for (size_t i = 0; root_list[i] != 0; ++i) {
+    const Move listed = root_list[i];
+    if ((listed & ILLEGAL) != 0 || (listed & FROM_TO_MASK) != (book_move & FROM_TO_MASK)) continue;
+    std::swap(root_list[0], root_list[i]);
+    return 1;
+  }
+  return 0;  // not legal here: ignored, and not a miss
+}
+
+void learn_from_result(int32_t code, int32_t engine_side) {
+  Position replay;
+  set_start_position(replay);
+  if (game.book_last_ply < 0) return;
+  // Records past the last half-move played belong to moves taken back, or
+  // to a book move that was never played: they are not part of this game.
+  const int32_t last = std::min(game.book_last_ply, game.last_ply);
+  // The replayed position's own en passant square, by the rule the Game
+  // uses, so that learning credits the very records that lookups found.
+  int32_t ep_square = 0;
+  MoveList replies;
+  for (int32_t i = 0; i <= last; ++i) {
+    const int32_t side = (i & 1) == 0 ? WHITE : BLACK;
+    const uint16_t move = static_cast<uint16_t>(history_entry(i).move);
+    if (side == engine_side) update_book(write_fen(replay, side, ep_square), move, code);
+    const int32_t next_ep_square = ep_target(move, replay);
+    const Move result = side == WHITE ? apply_white_move(&replies, move, replay)
+                                      : apply_black_move(&replies, move, replay);
+    if (result & ILLEGAL) return;
+    ep_square = next_ep_square;
+  }
+}
+
+void install_book() { book_probe_hook = book_probe; }

@@ -1,0 +1,277 @@
+// The playing engine through its real standard input and output: moves
+// answered with thinking lines, "?" and ".", analysis, pondering and the
+// ponder hit, resignation, the book move with its pause, learning on
+// RESULT, the log closed by QUIT, and stops at every stage of the search
+// thread (the thread-sanitizer build runs these against a real thread,
+// timer and command loop).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/engine_process.h"
+#include "tests/support/interactive_engine.h"
+
+namespace {
+
+#ifdef TREVASK_SANITIZED
+constexpr int32_t SLOWDOWN = 6;
+#else
+constexpr int32_t SLOWDOWN = 1;
+#endif
+
+const std::regex THINKING_LINE("([0-9]+) +(-?[0-9]+) +[0-9]+ +[0-9]+ (.*)");
+const std::regex MOVE_LINE("move ([a-h][1-8][a-h][1-8][QRBN]?|O-O|O-O-O)");
+
+bool is_thinking(const std::string& line) { return std::regex_match(line, THINKING_LINE); }
+bool is_move(const std::string& line) { return line.rfind("move ", 0) == 0; }
+
+// The first move of a thinking line's variation.
+std::string first_pv_move(const std::string& line) {
+  std::smatch m;
+  if (!std::regex_match(line, m, THINKING_LINE)) return "";
+  std::istringstream moves(m[3].str());
+  std::string first;
+  moves >> first;
+  return first;
+}
+
+std::vector<std::string> pv_of(const std::string& line) {
+  std::smatch m;
+  std::vector<std::string> moves;
+  if (!std::regex_match(line, m, THINKING_LINE)) return moves;
+  std::istringstream in(m[3].str());
+  for (std::string move; in >> move;) moves.push_back(move);
+  return moves;
+}
+
+class PlayingEngine : public ::testing::Test {
+ protected:
+  void SetUp() override { directory_ = make_scratch_directory(); }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+  void write_file(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+  std::string directory_;
+};
+
+TEST_F(PlayingEngine, AnswersATypedMoveWithThinkingLinesFirst) {
+  InteractiveEngine engine(directory_);
+  for (const char* line : {"xboard", "new", "level 40 1 0", "post", "time 6000", "otim 6000", "e2e4"})
+    engine.send(line);
+  const std::string move = engine.read_until(is_move, 10000 * SLOWDOWN);
+  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  int32_t thinking = 0;
+  for (const std::string& line : engine.lines()) thinking += is_thinking(line);
+  EXPECT_GT(thinking, 0);
+  // A Black reply: its from square is on the Black side of the board or a
+  // knight's first move.
+  EXPECT_TRUE(move[6] >= '5' && move[6] <= '8') << move;
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+TEST_F(PlayingEngine, MoveNowAndStat01DuringALongSearch) {
+  InteractiveEngine engine(directory_);
+  // Sixty minutes for the game: the first search aims at ninety seconds.
+  for (const char* line : {"new", "level 0 60 0", "time 360000", "post", "go"}) engine.send(line);
+  ASSERT_FALSE(engine.read_until(is_thinking, 5000 * SLOWDOWN).empty());
+  engine.send(".");
+  const std::string status = engine.read_starting_with("stat01: ", 2000 * SLOWDOWN);
+  EXPECT_TRUE(std::regex_match(status, std::regex("stat01: [0-9]+ [0-9]+ [0-9]+ [0-9]+ 20 ([a-h][1-8]){2}")))
+      << status;
+  const int64_t asked = now_ms();
+  engine.send("?");
+  const std::string move = engine.read_until(is_move, 3000 * SLOWDOWN);
+  const int64_t took = now_ms() - asked;
+  EXPECT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  EXPECT_LT(took, 100 * SLOWDOWN) << "the move came " << took << " ms after '?'";
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+TEST_F(PlayingEngine, AnalysisFollowsMovesUndoAndNewAndNeverMoves) {
+  InteractiveEngine engine(directory_);
+  for (const char* line : {"new", "post", "analyze"}) engine.send(line);
+  ASSERT_FALSE(engine.read_until(is_thinking, 5000 * SLOWDOWN).empty());
+  engine.send(".");
+  EXPECT_FALSE(engine.read_starting_with("stat01: ", 2000 * SLOWDOWN).empty());
+  // Each of these restarts the analysis on the new position: its first
+  // thinking lines start again from depth 1 with a move of the side to move.
+  struct Step {
+    const char* command;
+    const char* first_moves;  // from-square ranks of the side to move
+  };
+  for (const Step& step : {Step{"e2e4", "78"}, Step{"undo", "12"}, Step{"d2d4", "78"}, Step{"new", "12"}}) {
+    engine.send(step.command);
+    const std::string restart = engine.read_until(
+        [](const std::string& l) {
+          std::smatch m;
+          return std::regex_match(l, m, THINKING_LINE) && m[1].str() == "1";
+        },
+        5000 * SLOWDOWN);
+    ASSERT_FALSE(restart.empty()) << step.command;
+    const std::string first = first_pv_move(restart);
+    ASSERT_GE(first.size(), 2u) << restart;
+    EXPECT_NE(std::string(step.first_moves).find(first[1]), std::string::npos) << step.command << ": " << restart;
+  }
+  engine.send("exit");
+  engine.send("ping 7");
+  EXPECT_FALSE(engine.read_starting_with("pong 7", 3000 * SLOWDOWN).empty());
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(5000), 0);
+  for (const std::string& line : engine.lines()) EXPECT_FALSE(is_move(line)) << line;
+}
+
+TEST_F(PlayingEngine, APonderHitPastTheTargetTimeIsAnsweredWithoutSearching) {
+  InteractiveEngine engine(directory_);
+  // A tenth of a second per move: the pondering soon outlasts the target.
+  for (const char* line : {"new", "hard", "post", "level 40 1 0", "time 100", "otim 6000", "e2e4"}) engine.send(line);
+  std::string last_thinking;
+  std::string move = engine.read_until(
+      [&](const std::string& l) {
+        if (is_thinking(l)) last_thinking = l;
+        return is_move(l);
+      },
+      10000 * SLOWDOWN);
+  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  const std::vector<std::string> pv = pv_of(last_thinking);
+  ASSERT_GE(pv.size(), 2u) << "no predicted reply in " << last_thinking;
+  const std::string predicted = pv[1];
+  // The pondering search shows its own thinking lines; wait for them and
+  // give it well over the target time.
+  std::string ponder_line = engine.read_until(is_thinking, 5000 * SLOWDOWN);
+  ASSERT_FALSE(ponder_line.empty());
+  for (int i = 0; i < 10; ++i) {
+    const std::string more = engine.read_until(is_thinking, 100);
+    if (!more.empty()) ponder_line = more;
+  }
+  const size_t seen = engine.lines().size();
+  engine.send("time 100");
+  engine.send(predicted);
+  move = engine.read_until(is_move, 5000 * SLOWDOWN);
+  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  // No search ran for this move: no thinking line between the predicted
+  // move and the answer, and the answer is the pondering's best move.
+  for (size_t i = seen; i + 1 < engine.lines().size(); ++i) {
+    EXPECT_FALSE(is_thinking(engine.lines()[i])) << engine.lines()[i];
+  }
+  std::string final_ponder_line;
+  for (size_t i = 0; i < seen; ++i)
+    if (is_thinking(engine.lines()[i])) final_ponder_line = engine.lines()[i];
+  EXPECT_EQ(move.substr(5), first_pv_move(final_ponder_line));
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+TEST_F(PlayingEngine, ResignsAfterThreeHopelessScoresInARow) {
+  // White (the engine) has its king alone against king and queen.
+  write_file("lost.pgn", "[FEN 7k/8/4q3/8/8/8/8/K7 w - - 0 1]\n");
+  InteractiveEngine engine(directory_);
+  for (const char* line : {"new", "force", "partie lost.pgn", "level 40 1 0", "time 100", "go"}) engine.send(line);
+  // Black's king walks away along the last rank, so that no position comes
+  // twice (a repetition would offer White a draw score).
+  const char* replies[] = {"h8g8", "g8f8"};
+  std::string reply;
+  for (int32_t n = 0; n < 2; ++n) {
+    const std::string move = engine.read_until([](const std::string& l) { return is_move(l) || l == "resign"; },
+                                               10000 * SLOWDOWN);
+    ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << "move " << n + 1 << ": " << move;
+    engine.send(replies[n]);
+  }
+  EXPECT_EQ(engine.read_until([](const std::string& l) { return is_move(l) || l == "resign"; }, 10000 * SLOWDOWN),
+            "resign");
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+std::string book_record(const std::string& key, uint16_t move) {
+  std::string record(100, '\0');
+  record.replace(0, key.size(), key);
+  record[74] = static_cast<char>(move & 0xFF);
+  record[75] = static_cast<char>(move >> 8);
+  return record;
+}
+
+uint16_t u16(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+TEST_F(PlayingEngine, BookMoveAfterItsPauseThenLearningAndTheLogClosedByQuit) {
+  const uint16_t e2e4 = 12 | (28 << 6);
+  write_file("Trevask.bo2", book_record("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -", e2e4));
+  const int64_t start = now_ms();
+  InteractiveEngine engine(directory_);
+  for (const char* line : {"new", "post", "level 40 1 0", "go"}) engine.send(line);
+  const std::string move = engine.read_until(is_move, 5000 * SLOWDOWN);
+  const int64_t took = now_ms() - start;
+  EXPECT_EQ(move, "move e2e4");
+  EXPECT_GE(took, 300);
+  ASSERT_GE(engine.lines().size(), 2u);
+  EXPECT_EQ(engine.lines()[engine.lines().size() - 2], "2   0   100       0 e2e4 ");
+  engine.send("result 1-0 {White mates}");
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(5000), 0);
+  std::ifstream in(path("Trevask.bo2"), std::ios::binary);
+  const std::string book((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(book.size(), 100u);
+  EXPECT_EQ(u16(book, 70), 1);  // games
+  EXPECT_EQ(u16(book, 72), 2);  // points for a win
+  EXPECT_EQ(u16(book, 74), e2e4);
+}
+
+TEST_F(PlayingEngine, QuitClosesTheLogWithEveryLineWritten) {
+  // Started through a link in the scratch directory, the engine writes its
+  // log beside the link.
+  std::filesystem::create_symlink(TREVASK_ENGINE_PATH, path("engine"));
+  const ProcessResult r =
+      run_process(path("engine"), {}, "new\nforce\ne2e4\ne7e5\ng1f3\nquit\n", directory_);
+  EXPECT_EQ(r.status, 0);
+  std::ifstream in(path("engine.log"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"[Event \"Computer chess game\"]", "1.   e4 ({})", "1... e5 ({})",
+                                             "2.   Nf3 ({})"}));
+}
+
+TEST_F(PlayingEngine, StopsAtEveryStageOfTheSearchThread) {
+  InteractiveEngine engine(directory_);
+  for (const char* line : {"new", "hard", "post", "level 40 1 0", "time 200", "otim 6000", "e2e4"}) engine.send(line);
+  // Right after the move: the stop falls into the pause before pondering.
+  std::string move = engine.read_until(is_move, 10000 * SLOWDOWN);
+  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  engine.send("force");
+  engine.send("ping 1");
+  EXPECT_FALSE(engine.read_starting_with("pong 1", 3000 * SLOWDOWN).empty());
+  // During thinking, and "." while it searches.
+  engine.send("level 0 60 0");
+  engine.send("time 360000");
+  engine.send("go");
+  ASSERT_FALSE(engine.read_until(is_thinking, 5000 * SLOWDOWN).empty());
+  engine.send(".");
+  EXPECT_FALSE(engine.read_starting_with("stat01: ", 3000 * SLOWDOWN).empty());
+  engine.send("?");
+  move = engine.read_until(is_move, 3000 * SLOWDOWN);
+  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  // During pondering (a stop from "?" ends the thread without pondering, so
+  // a new game gives it its pondering): "." while it ponders, then QUIT
+  // ends the program at once with status 0.
+  for (const char* line : {"new", "level 40 1 0", "time 200", "e2e4"}) engine.send(line);
+  move = engine.read_until(is_move, 10000 * SLOWDOWN);
+  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  ASSERT_FALSE(engine.read_until(is_thinking, 5000 * SLOWDOWN).empty());
+  engine.send(".");
+  EXPECT_FALSE(engine.read_starting_with("stat01: ", 3000 * SLOWDOWN).empty());
+  const int64_t asked = now_ms();
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(5000), 0);
+  EXPECT_LT(now_ms() - asked, 1000 * SLOWDOWN);
+}
+
+}  // namespace
