@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "board/game.h"
+#include "board/notation.h"
+#include "board/setup.h"
 #include "board/shared_settings.h"
+#include "driver/book.h"
 #include "driver/command_loop.h"
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
@@ -46,6 +49,55 @@ constexpr ScratchFile SCRATCH_FILES[] = {
     // A game that ends in mate while it is loaded.
     {"mate.pgn", "1. f2f3 e7e5 2. g2g4 d8h4\n"},
 };
+
+// The scratch directory's opening book: a few positions a couple of moves
+// in, with played and unplayed entries and the counters at their limits, so
+// that a search there plays a book move and RESULT learns into it. The
+// start position is left out on purpose: the engine pauses 300 ms before it
+// sends a book move, and a book hit on every NEW and GO would make most
+// inputs that slow.
+struct BookLine {
+  std::vector<const char*> moves_before;  // from the start position
+  std::vector<BookEntry> entries;          // the move fields given as text below
+  std::vector<const char*> entry_moves;
+};
+
+std::vector<uint8_t> scratch_book;
+
+// The listed word of a move typed in coordinates, in the Game's position.
+uint16_t listed_move(const char* text) {
+  std::string typed = text;
+  const Move move = parse_move(typed, game.side_to_move);
+  for (int32_t i = 0; game.root_moves[i] != 0; ++i)
+    if ((game.root_moves[i] & FROM_TO_MASK) == (move & FROM_TO_MASK))
+      return static_cast<uint16_t>(game.root_moves[i] & MOVE_MASK);
+  return 0;
+}
+
+void build_scratch_book() {
+  const BookLine lines[] = {
+      {{"E2E4", "E7E5"}, {{0, 0, 0}, {2, 4, 0}, {4, 0, 0}}, {"G1F3", "F1C4", "B1C3"}},
+      {{"E2E4", "E7E5", "G1F3"}, {{0, 0, 0}, {10, 9, 0}}, {"B8C6", "G8F6"}},
+      {{"D2D4", "D7D5"}, {{65535, 65534, 0}, {65534, 65535, 0}}, {"C2C4", "G1F3"}},
+  };
+  for (const BookLine& line : lines) {
+    new_game();
+    refresh_root_moves();
+    for (const char* text : line.moves_before) {
+      std::string typed = text;
+      play_move(parse_move(typed, game.side_to_move));
+    }
+    BookRecord record = make_book_record(write_fen());
+    for (size_t i = 0; i < line.entries.size(); ++i) {
+      record.entries[i] = line.entries[i];
+      record.entries[i].move = listed_move(line.entry_moves[i]);
+    }
+    const BookRecordBytes bytes = encode_book_record(record);
+    scratch_book.insert(scratch_book.end(), bytes.begin(), bytes.end());
+  }
+  new_game();
+  refresh_root_moves();
+}
 
 constexpr const char* TABLEBASE_DIRECTORY = "/usr/share/gaviotatb/gtb4";
 
@@ -106,6 +158,7 @@ void rewrite_paths(int* argc, char*** argv, const std::filesystem::path& start) 
 void write_scratch_files() {
   for (const ScratchFile& file : SCRATCH_FILES)
     fuzz_write_file(file.name, reinterpret_cast<const uint8_t*>(file.text.data()), file.text.size());
+  if (!scratch_book.empty()) fuzz_write_file(DEFAULT_BOOK_FILE, scratch_book.data(), scratch_book.size());
 }
 
 }  // namespace
@@ -158,6 +211,8 @@ void fuzz_start_engine(int* argc, char*** argv) {
   char* arguments[] = {program.data(), tablebases.data(), nullptr};
   const int argument_count = std::filesystem::is_directory(TABLEBASE_DIRECTORY) ? 2 : 1;
   fuzz_require(start_engine(argument_count, arguments) == ENGINE_STARTED, "the engine starts");
+  build_scratch_book();
+  write_scratch_files();
 }
 
 void fuzz_reset_engine() {

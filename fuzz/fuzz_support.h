@@ -14,9 +14,10 @@
 constexpr uint32_t FUZZ_NODE_LIMIT = 1000;
 
 // Once, from LLVMFuzzerInitialize, given its arguments: makes a scratch
-// directory and works in it, writes the files that commands given by name can find there, sends
-// standard output (the engine's replies) to /dev/null and reads standard
-// input from it, and runs the engine's start-up (the Game and its tables,
+// directory and works in it, writes the files that commands given by name
+// can find there (position and game files, and a small opening book
+// "Trevask.bo2"), sends standard output (the engine's replies) to /dev/null
+// and reads standard input from it, and runs the engine's start-up (the Game and its tables,
 // the game log "trevask.log", the 3-man tablebases when Debian's are
 // installed, the banner). TREVASK_FUZZ_SHOW_OUTPUT=1 in the environment
 // keeps standard output, to watch what an input does.
