@@ -29,6 +29,7 @@
 #include <cstdlib>
 
 #include "board/shared_settings.h"
+#include "eval/bitboards.h"
 #include "eval/mobility.h"
 #include "eval/patterns.h"
 #include "eval/pawns.h"
@@ -39,7 +40,7 @@
 namespace {
 
 using namespace squares;
-using patterns::score_patterns;
+using patterns::score_table;
 
 // ---------------------------------------------------------------------------
 // Colour helpers for the terms written once for both colours.
@@ -225,24 +226,32 @@ constexpr int32_t FIANCHETTO_SHELTER = 4;
 constexpr int32_t OPEN_CENTRE_FILE = 10;
 constexpr int32_t MAX_SHELTER = 25;
 
+// The squares of a file from the second to the seventh rank: where the
+// shield pawn lookups of first_white_pawn_on_file and its twin go.
+constexpr SquareSet inner_file(int32_t file) { return (FILE_A_SQUARES << file) & 0x00FFFFFFFFFFFF00ull; }
+
+// first_white_pawn_on_file or first_black_pawn_on_file from a home square
+// on the colour's second rank, from the colour's pawns as a set.
 template <int32_t Us>
-int32_t first_own_pawn_on_file(const Position& p, int32_t square) {
-  return Us == WHITE ? first_white_pawn_on_file(p, square) : first_black_pawn_on_file(p, square);
+int32_t first_own_pawn_from_home(const Position& p, SquareSet own_pawns, int32_t home) {
+  const int32_t file = file_of(home);
+  if ((p.pawn_files[Us] & (1 << file)) == 0) return -1;
+  const SquareSet on_file = own_pawns & inner_file(file);
+  if (on_file == 0) return -1;
+  return Us == WHITE ? lowest_square(on_file) : highest_square(on_file);
 }
 
-template <int32_t Us>
-int32_t shelter(const Position& p) {
-  const int32_t them = other(Us);
-  const int32_t king = king_square(p, Us);
-  const bool king_wing = file_of(king) >= 4;  // files e-h
-  const int32_t forward = Us == WHITE ? 8 : -8;
+template <int32_t Us, bool KingWing>
+int32_t shelter_on_wing(const Position& p, SquareSet own_pawns, int32_t king) {
+  constexpr int32_t them = other(Us);
+  constexpr int32_t forward = Us == WHITE ? 8 : -8;
+  using Three = std::array<int32_t, 3>;
+  constexpr Three shield = KingWing ? Three{F2, G2, H2} : Three{C2, B2, A2};
 
   int32_t m = 0;
-  using Three = std::array<int32_t, 3>;
-  const Three shield = king_wing ? Three{F2, G2, H2} : Three{C2, B2, A2};
   for (int32_t white_home : shield) {
     const int32_t home = relative(Us, white_home);
-    const int32_t q = first_own_pawn_on_file<Us>(p, home);
+    const int32_t q = first_own_pawn_from_home<Us>(p, own_pawns, home);
     if (q == home)
       m += SHIELD_AT_HOME;
     else if (q == home + forward)
@@ -255,8 +264,8 @@ int32_t shelter(const Position& p) {
       m += SHIELD_FAR;
   }
 
-  const int32_t own_wing_state = king_wing ? king_side_state(Us) : queen_side_state(Us);
-  const int32_t enemy_wing_state = king_wing ? king_side_state(them) : queen_side_state(them);
+  constexpr int32_t own_wing_state = KingWing ? king_side_state(Us) : queen_side_state(Us);
+  constexpr int32_t enemy_wing_state = KingWing ? king_side_state(them) : queen_side_state(them);
   if (m >= WEAK_SHELTER && p.castling[own_wing_state] == CASTLING_DONE) {
     m += CASTLED_INTO_WEAKNESS;
     if (p.castling[enemy_wing_state] != CASTLING_DONE) m += ENEMY_FREE_TO_STORM;
@@ -265,34 +274,56 @@ int32_t shelter(const Position& p) {
   // Once the king can no longer castle to either side.
   if (p.castling[king_side_state(Us)] != CASTLING_ALLOWED && p.castling[queen_side_state(Us)] != CASTLING_ALLOWED) {
     // A fianchetto in front of the king makes up for the moved shield pawn.
-    const int32_t knight_pawn = slot_of(Us, king_wing ? SLOT_FIRST_PAWN + 6 : SLOT_FIRST_PAWN + 1);
-    const int32_t bishop = slot_of(Us, king_wing ? SLOT_KING_BISHOP : SLOT_QUEEN_BISHOP);
-    const int32_t pawn_square = relative(Us, king_wing ? G3 : B3);
-    const int32_t corner = relative(Us, king_wing ? G2 : B2);
-    const Three bishop_squares = king_wing ? Three{F1, H1, G2} : Three{A1, C1, B2};
+    constexpr int32_t knight_pawn = slot_of(Us, KingWing ? SLOT_FIRST_PAWN + 6 : SLOT_FIRST_PAWN + 1);
+    constexpr int32_t bishop = slot_of(Us, KingWing ? SLOT_KING_BISHOP : SLOT_QUEEN_BISHOP);
+    constexpr int32_t pawn_square = relative(Us, KingWing ? G3 : B3);
+    constexpr int32_t corner = relative(Us, KingWing ? G2 : B2);
+    constexpr Three bishop_squares = KingWing ? Three{F1, H1, G2} : Three{A1, C1, B2};
     const int32_t bishop_square = p.square[bishop];
-    bool bishop_placed = false;
-    for (int32_t sq : bishop_squares)
-      if (bishop_square >= 0 && bishop_square == relative(Us, sq)) bishop_placed = true;
+    const bool bishop_placed = bishop_square == relative(Us, bishop_squares[0]) ||
+                               bishop_square == relative(Us, bishop_squares[1]) ||
+                               bishop_square == relative(Us, bishop_squares[2]);
     if (p.square[knight_pawn] == pawn_square && dist(king, corner) == 1 && bishop_placed) m -= FIANCHETTO_SHELTER;
     // A king left in the middle of open centre files.
-    if (file_of(king) == (king_wing ? 4 : 3))
+    if (file_of(king) == (KingWing ? 4 : 3))
       for (int32_t centre_file : {D1, E1})
         if (file_has_no_pawns(p, centre_file)) m += OPEN_CENTRE_FILE;
   }
   return m;
 }
 
+template <int32_t Us>
+int32_t shelter(const Position& p, SquareSet own_pawns) {
+  const int32_t king = king_square(p, Us);
+  // The wing of files e-h, or of files a-d.
+  return file_of(king) >= 4 ? shelter_on_wing<Us, true>(p, own_pawns, king)
+                            : shelter_on_wing<Us, false>(p, own_pawns, king);
+}
+
+// The tropism of a man on square s to a king on square k, by [k][s + 1]; the
+// entry for s = -1, a slot off the board, is 0.
+using TropismTable = std::array<std::array<int8_t, 65>, 64>;
+constexpr TropismTable build_tropism(const std::array<int32_t, 8>& by_distance) {
+  TropismTable table{};
+  for (int32_t k = 0; k < 64; ++k)
+    for (int32_t s = 0; s < 64; ++s) {
+      const int32_t files = file_of(k) > file_of(s) ? file_of(k) - file_of(s) : file_of(s) - file_of(k);
+      const int32_t ranks = rank_of(k) > rank_of(s) ? rank_of(k) - rank_of(s) : rank_of(s) - rank_of(k);
+      table[k][s + 1] = static_cast<int8_t>(by_distance[files > ranks ? files : ranks]);
+    }
+  return table;
+}
+constexpr TropismTable QUEEN_TROPISM = build_tropism(queen_tropism);
+constexpr TropismTable PIECE_TROPISM = build_tropism(piece_tropism);
+
 // The closeness of the colour's queen and minor and major pieces of the
 // initial set to the enemy king.
 template <int32_t Us>
 int32_t pressure(const Position& p) {
-  const int32_t enemy_king = king_square(p, other(Us));
-  int32_t u = 0;
-  const int32_t queen = slot_of(Us, SLOT_QUEEN);
-  if (on_board(p, queen)) u += queen_tropism[dist(enemy_king, p.square[queen])];
-  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot)
-    if (on_board(p, slot_of(Us, slot))) u += piece_tropism[dist(enemy_king, p.square[slot_of(Us, slot)])];
+  const auto& queen = QUEEN_TROPISM[king_square(p, other(Us))];
+  const auto& piece = PIECE_TROPISM[king_square(p, other(Us))];
+  int32_t u = queen[p.square[slot_of(Us, SLOT_QUEEN)] + 1];
+  for (int32_t slot = SLOT_QUEEN_ROOK; slot <= SLOT_KING_KNIGHT; ++slot) u += piece[p.square[slot_of(Us, slot)] + 1];
   return u;
 }
 
@@ -303,9 +334,9 @@ bool king_safety_applies(const Position& p) {
   return false;
 }
 
-int32_t king_safety(const Position& p) {
-  const int32_t m = std::min(shelter<WHITE>(p), MAX_SHELTER);
-  const int32_t r = std::min(shelter<BLACK>(p), MAX_SHELTER);
+int32_t king_safety(const Position& p, const Occupancy& occupancy) {
+  const int32_t m = std::min(shelter<WHITE>(p, occupancy.pawns[WHITE]), MAX_SHELTER);
+  const int32_t r = std::min(shelter<BLACK>(p, occupancy.pawns[BLACK]), MAX_SHELTER);
   const int32_t u = pressure<WHITE>(p);
   const int32_t e = pressure<BLACK>(p);
   return ((r * p.piece_count[WHITE] - m * p.piece_count[BLACK]) * 3 + u * r - e * m) / 2;
@@ -439,11 +470,13 @@ int32_t draw_score_for_white() {
 
 int32_t evaluate_pawnless_ending(const Position& p) {
   std::array<PieceTally, 2> tally{};
-  for (int32_t slot = 1; slot < 32; ++slot) {
-    if (slot == BLACK_KING_SLOT || !on_board(p, slot)) continue;
-    const int32_t t = p.type[slot];
-    if (t >= QUEEN && t <= KNIGHT) ++tally[is_white_slot(slot) ? WHITE : BLACK].of_type[t];
-  }
+  // Every slot of a colour but its king's.
+  for (int32_t colour = WHITE; colour <= BLACK; ++colour)
+    for (int32_t slot = colour * BLACK_SLOT_OFFSET + 1; slot < (colour + 1) * BLACK_SLOT_OFFSET; ++slot) {
+      if (!on_board(p, slot)) continue;
+      const int32_t t = p.type[slot];
+      if (t >= QUEEN && t <= KNIGHT) ++tally[colour].of_type[t];
+    }
   const int32_t n = tally[WHITE].total() + tally[BLACK].total();
   const auto lone_minor = [&] {
     for (const PieceTally& side : tally)
@@ -484,8 +517,12 @@ int32_t score_for_side(int32_t white_score, int32_t side) {
   return side == WHITE ? T : -T;
 }
 
-EvalTerms evaluate_terms(int32_t side, Position& p) {
-  EvalTerms terms;
+namespace {
+
+// The whole evaluation into terms. Inlined into both evaluate_terms and
+// evaluate, so that evaluate, which the search calls, keeps its terms in
+// registers and drops those it does not return.
+[[gnu::always_inline]] inline void evaluate_into(int32_t side, Position& p, EvalTerms& terms) {
   int32_t M = p.material;
   int32_t S = p.piece_square;
   int32_t P = 0;
@@ -493,16 +530,16 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
   int32_t B = 0;
   const int32_t phase = compute_phase(p);
 
-  if (phase == PHASE_OPENING) P += score_patterns(p, patterns::DEVELOPMENT_BLOCKERS);
+  if (phase == PHASE_OPENING) P += score_table<patterns::DEVELOPMENT_BLOCKERS>(p);
   if (phase <= PHASE_MIDDLEGAME) S += early_queen<WHITE>(p) - early_queen<BLACK>(p);
   if (phase <= PHASE_LATE_MIDDLEGAME) {
     P += castling<WHITE>(p) - castling<BLACK>(p);
-    P += score_patterns(p, patterns::MIDDLEGAME_PATTERNS);
+    P += score_table<patterns::MIDDLEGAME_PATTERNS>(p);
     P += fianchetto<WHITE>(p) - fianchetto<BLACK>(p);
-    P += score_patterns(p, patterns::KNIGHT_OUTPOSTS);
+    P += score_table<patterns::KNIGHT_OUTPOSTS>(p);
     S += king_off_back_rank<WHITE>(p) - king_off_back_rank<BLACK>(p);
   }
-  if (phase <= PHASE_ENDGAME) P += score_patterns(p, patterns::TRAPPED_AND_MISPLACED);
+  if (phase <= PHASE_ENDGAME) P += score_table<patterns::TRAPPED_AND_MISPLACED>(p);
 
   int32_t white_rook_line = 0;
   int32_t black_rook_line = 0;
@@ -515,11 +552,18 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
   }
   if (phase >= PHASE_LATE_MIDDLEGAME && phase <= PHASE_ENDGAME) {
     P += heavy_pieces_advanced<WHITE>(p) - heavy_pieces_advanced<BLACK>(p);
-    P += score_patterns(p, patterns::TRAPPED_ROOKS);
+    P += score_table<patterns::TRAPPED_ROOKS>(p);
   }
 
-  if (king_safety_applies(p)) P += king_safety(p);
-  if (phase <= PHASE_PAWN_ENDING) L = evaluate_pawns(p, side);
+  // The men as sets, for the terms that walk the board.
+  const bool safety = king_safety_applies(p);
+  const bool with_sets = safety || phase <= PHASE_LATE_MIDDLEGAME;
+  Occupancy occupancy;
+  if (with_sets) occupancy = occupancy_of(p);
+
+  if (safety) P += king_safety(p, occupancy);
+  if (phase <= PHASE_PAWN_ENDING)
+    L = with_sets ? evaluate_pawns(p, side, occupancy.pawn_slots) : evaluate_pawns(p, side);
   P += trading(p, M, L);
   P += DEFICIT_PLY_WEIGHT * (p.black_deficit_plies - p.white_deficit_plies);
 
@@ -527,7 +571,7 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
     case PHASE_OPENING:
     case PHASE_MIDDLEGAME:
     case PHASE_LATE_MIDDLEGAME:
-      B = evaluate_mobility(p, white_rook_line, black_rook_line);
+      B = mobility_of(p, occupancy, white_rook_line, black_rook_line);
       L += L / 4;
       S += S / 4;
       break;
@@ -557,7 +601,18 @@ EvalTerms evaluate_terms(int32_t side, Position& p) {
   terms.pawns = L;
   terms.mobility = B;
   terms.capped = T;
+}
+
+}  // namespace
+
+EvalTerms evaluate_terms(int32_t side, Position& p) {
+  EvalTerms terms;
+  evaluate_into(side, p, terms);
   return terms;
 }
 
-int32_t evaluate(int32_t side, Position& p) { return score_for_side(evaluate_terms(side, p).capped, side); }
+int32_t evaluate(int32_t side, Position& p) {
+  EvalTerms terms;
+  evaluate_into(side, p, terms);
+  return score_for_side(terms.capped, side);
+}

@@ -5,10 +5,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <tuple>
+#include <utility>
 
 #include "board/position.h"
+#include "eval/bitboards.h"
 #include "eval/squares.h"
 
 namespace patterns {
@@ -82,8 +87,15 @@ constexpr Pattern pattern(int32_t points, C... clauses) {
   return {points, {Clause(clauses)...}};
 }
 
-// The sum of the points of the rows that hold.
+// The sum of the points of the rows that hold, the table read as data.
 int32_t score_patterns(const Position& p, std::span<const Pattern> table);
+
+// The same sum for one of the tables below, with the table's squares and
+// slot sets built into the code: every row costs a few instructions while
+// its first clause fails, which is nearly always. Matches score_patterns
+// row for row.
+template <const auto& Table>
+int32_t score_table(const Position& p);
 
 // Phase 0: a bishop or knight that cannot come out.
 constexpr int32_t BLOCKED_BISHOP = 70;
@@ -184,5 +196,116 @@ inline constexpr Pattern TRAPPED_ROOKS[] = {
     pattern(-TRAPPED_ROOK, wr(H7), bp(H6), bb(G7)),
     pattern(-TRAPPED_ROOK, wr(A7), bp(A6), bb(B7)),
 };
+
+// ---------------------------------------------------------------------------
+// The matcher of score_table, unrolled over rows, clauses and tests.
+
+namespace compiled {
+
+// A board entry is a slot 0-31 or EMPTY (32): shifted into a 64-bit set of
+// slots, EMPTY finds bit 32, which no test holds.
+template <SquareTest T>
+inline bool passes(const Position& p) {
+  if constexpr (T.square < 0) {
+    return false;
+  } else {
+    const int32_t slot = p.board[T.square];
+    constexpr uint64_t slots = T.slots;
+    bool pass;
+    if constexpr (slots == ANY_SLOT)
+      pass = slot != EMPTY;
+    else if constexpr ((slots & (slots - 1)) == 0 && slots != 0)
+      pass = slot == std::countr_zero(slots);
+    else
+      pass = ((slots >> slot) & 1u) != 0;
+    if constexpr (T.typed_slots != 0)
+      pass = pass || ((((uint64_t{T.typed_slots} >> slot) & 1u) != 0) && p.type[slot] == T.type);
+    return pass;
+  }
+}
+
+// The tests of a clause up to its first unused one count.
+constexpr size_t used_tests(const Clause& c) {
+  size_t n = 0;
+  while (n < c.tests.size() && c.tests[n].square >= 0) ++n;
+  return n;
+}
+
+template <const auto& Table, size_t Row, size_t C, size_t... T>
+inline bool clause_holds(const Position& p, std::index_sequence<T...>) {
+  constexpr Clause clause = Table[Row].clauses[C];
+  constexpr size_t n = used_tests(clause);
+  if constexpr (n == 0) {
+    return true;
+  } else {
+    const bool any = ((T < n && passes<clause.tests[T < n ? T : 0]>(p)) || ...);
+    return any != clause.negated;
+  }
+}
+
+template <const auto& Table, size_t Row, size_t... C>
+inline int32_t row_points(const Position& p, std::index_sequence<C...>) {
+  constexpr size_t tests = std::tuple_size_v<decltype(Clause::tests)>;
+  const bool all = (clause_holds<Table, Row, C>(p, std::make_index_sequence<tests>{}) && ...);
+  return all ? Table[Row].points : 0;
+}
+
+template <const auto& Table, size_t... Row>
+inline int32_t table_points(const Position& p, std::index_sequence<Row...>) {
+  constexpr size_t clauses = std::tuple_size_v<decltype(Pattern::clauses)>;
+  return (row_points<Table, Row>(p, std::make_index_sequence<clauses>{}) + ...);
+}
+
+// A quick test that no row of a table can hold. It applies to a table whose
+// every row starts with a clause of plain slot tests (no piece types, no
+// negation, not merely "occupied"): such a row holds only while one of those
+// slots stands on one of those squares. When no slot named by any first
+// clause stands on any square named by any first clause, no row holds.
+struct FirstClauses {
+  bool usable = true;
+  uint32_t slots = 0;
+  uint64_t squares = 0;
+};
+
+template <const auto& Table>
+constexpr FirstClauses first_clauses() {
+  FirstClauses f;
+  for (const Pattern& row : Table) {
+    const Clause& c = row.clauses[0];
+    if (c.negated || used_tests(c) == 0) f.usable = false;
+    for (size_t t = 0; t < used_tests(c); ++t) {
+      if (c.tests[t].typed_slots != 0 || c.tests[t].slots == ANY_SLOT) f.usable = false;
+      f.slots |= c.tests[t].slots;
+      f.squares |= uint64_t{1} << c.tests[t].square;
+    }
+  }
+  return f;
+}
+
+template <uint32_t Slots, int32_t... Slot>
+inline uint64_t squares_of_slots(const Position& p, std::integer_sequence<int32_t, Slot...>) {
+  uint64_t squares = 0;
+  // An empty slot's square -1 sets no bit.
+  ((squares |= ((Slots >> Slot) & 1u) != 0 ? square_or_none(p.square[Slot]) : 0), ...);
+  return squares;
+}
+
+template <const auto& Table>
+inline bool no_row_can_hold(const Position& p) {
+  constexpr FirstClauses f = first_clauses<Table>();
+  if constexpr (!f.usable) {
+    return false;
+  } else {
+    return (squares_of_slots<f.slots>(p, std::make_integer_sequence<int32_t, 32>{}) & f.squares) == 0;
+  }
+}
+
+}  // namespace compiled
+
+template <const auto& Table>
+int32_t score_table(const Position& p) {
+  if (compiled::no_row_can_hold<Table>(p)) return 0;
+  return compiled::table_points<Table>(p, std::make_index_sequence<std::size(Table)>{});
+}
 
 }  // namespace patterns

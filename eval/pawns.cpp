@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "eval/bitboards.h"
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
 #include "eval/start_tables.h"
@@ -46,61 +47,68 @@ constexpr int32_t WINNING_KING_STANCE = 335;
 // The kings face each other on one file with one rank between them.
 constexpr int32_t OPPOSITION_GAP = 2;
 
-struct FileSummaries {
-  // All 0 on a file without a pawn of that colour.
-  std::array<int32_t, 8> white_front{};  // rank of White's most advanced pawn
-  std::array<int32_t, 8> white_back{};   // 7 - rank of White's rearmost pawn
-  std::array<int32_t, 8> black_front{};  // 7 - rank of Black's most advanced pawn
-  std::array<int32_t, 8> black_back{};   // rank of Black's rearmost pawn
-  int32_t white_pawns = 0;
-  int32_t black_pawns = 0;
-  uint32_t white_files = 0;
-  uint32_t black_files = 0;
-};
+// The per-file view of the pawns, said with sets. On each file, a colour's
+// most advanced pawn decides about passers and its rearmost pawn about
+// backward pawns. Squares "above" are towards the eighth rank.
+constexpr SquareSet RANK_1_SQUARES = 0x00000000000000FFull;
+constexpr SquareSet RANK_8_SQUARES = 0xFF00000000000000ull;
+// The squares of the set and all above (below) them on their files.
+constexpr SquareSet fill_up(SquareSet s) {
+  s |= s << 8;
+  s |= s << 16;
+  return s | s << 32;
+}
+constexpr SquareSet fill_down(SquareSet s) {
+  s |= s >> 8;
+  s |= s >> 16;
+  return s | s >> 32;
+}
+// The files of the set, bit f for file f, and the whole files of a mask.
+constexpr uint32_t files_of(SquareSet s) {
+  s |= s >> 32;
+  s |= s >> 16;
+  return static_cast<uint32_t>((s | s >> 8) & 0xFFu);
+}
+// The number of files in a mask.
+constexpr std::array<uint8_t, 256> FILE_COUNT = [] {
+  std::array<uint8_t, 256> counts{};
+  for (uint32_t m = 0; m < 256; ++m) counts[m] = static_cast<uint8_t>(std::popcount(m));
+  return counts;
+}();
+int32_t count_files(uint32_t files) { return FILE_COUNT[files]; }
+constexpr SquareSet file_squares(uint32_t files) { return static_cast<SquareSet>(files) * 0x0101010101010101ull; }
+// The squares beside those of the set, on the neighbouring files.
+constexpr SquareSet beside(SquareSet s) { return ((s & ~FILE_H_SQUARES) << 1) | ((s & ~FILE_A_SQUARES) >> 1); }
+// The files of a mask that have a neighbouring file in the mask.
+constexpr uint32_t with_neighbour(uint32_t files) { return files & ((files << 1) | (files >> 1)); }
 
-FileSummaries summarise_files(const Position& p) {
-  FileSummaries s;
-  for (int32_t i = 0; i < 8; ++i) {
-    const int32_t w = SLOT_FIRST_PAWN + i;
-    if (p.square[w] >= 0 && p.type[w] == WHITE_PAWN) {
-      const int32_t f = file_of(p.square[w]);
-      const int32_t r = rank_of(p.square[w]);
-      ++s.white_pawns;
-      s.white_files |= 1u << f;
-      s.white_front[f] = std::max(s.white_front[f], r);
-      s.white_back[f] = std::max(s.white_back[f], 7 - r);
-    }
-    const int32_t b = SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET + i;
-    if (p.square[b] >= 0 && p.type[b] == BLACK_PAWN) {
-      const int32_t f = file_of(p.square[b]);
-      const int32_t r = rank_of(p.square[b]);
-      ++s.black_pawns;
-      s.black_files |= 1u << f;
-      s.black_back[f] = std::max(s.black_back[f], r);
-      s.black_front[f] = std::max(s.black_front[f], 7 - r);
-    }
-  }
-  return s;
+// Backward pawns: a file whose rearmost pawn stands lower (for Black:
+// higher) than the rearmost pawn of every neighbouring file that has pawns,
+// when there is such a file. The rearmost pawn of a file lags exactly when
+// no pawn of the colour on a neighbouring file stands at its rank or behind.
+int32_t white_backward_files(SquareSet white) {
+  const SquareSet rearmost = white & ~(fill_up(white) << 8);
+  const SquareSet level_or_behind = beside(fill_up(white));
+  // At most one rearmost pawn on a file.
+  return count_files(files_of(rearmost & ~level_or_behind & file_squares(with_neighbour(files_of(white)))));
+}
+int32_t black_backward_files(SquareSet black) {
+  const SquareSet rearmost = black & ~(fill_down(black) >> 8);
+  const SquareSet level_or_behind = beside(fill_down(black));
+  return count_files(files_of(rearmost & ~level_or_behind & file_squares(with_neighbour(files_of(black)))));
 }
 
-bool has_file(uint32_t files, int32_t f) { return f >= 0 && f < 8 && ((files >> f) & 1u) != 0; }
-
-// Files whose rearmost pawn lags behind the rearmost pawns of every
-// neighbouring file that has pawns of the same colour (and there is one).
-int32_t backward_files(const std::array<int32_t, 8>& back, uint32_t files) {
-  int32_t count = 0;
-  for (int32_t f = 0; f < 8; ++f) {
-    if (!has_file(files, f)) continue;
-    bool has_neighbour = false;
-    bool lags_all = true;
-    for (int32_t n : {f - 1, f + 1}) {
-      if (!has_file(files, n)) continue;
-      has_neighbour = true;
-      if (back[f] <= back[n]) lags_all = false;
-    }
-    if (has_neighbour && lags_all) ++count;
-  }
-  return count;
+// Passed pawns: the most advanced pawn of a file (off its first rank) with
+// no enemy pawn ahead of it on its own file or on a neighbouring one.
+SquareSet white_passed_pawns(SquareSet white, SquareSet black) {
+  const SquareSet leading = white & ~(fill_down(white) >> 8) & ~RANK_1_SQUARES;
+  const SquareSet below_black = fill_down(black) >> 8;
+  return leading & ~below_black & ~beside(below_black);
+}
+SquareSet black_passed_pawns(SquareSet black, SquareSet white) {
+  const SquareSet leading = black & ~(fill_up(black) << 8) & ~RANK_8_SQUARES;
+  const SquareSet above_white = fill_up(white) << 8;
+  return leading & ~above_white & ~beside(above_white);
 }
 
 // The outcome of scanning one colour's passed pawns: their score (positive
@@ -111,30 +119,29 @@ struct PasserScan {
   int32_t last_file = -1;  // file of the last passer met from the a-file on
 };
 
-// One colour's passers, measured from its own side: front is how far the
-// leading pawn of each file has come, enemy_back how far the enemy's
-// rearmost pawn still has to go. stoppable(f, advance) tells whether the bare
-// enemy king catches the passer; it is asked only when the enemy has no
-// pieces.
-template <typename Stoppable>
-PasserScan scan_passers(const std::array<int32_t, 8>& front, const std::array<int32_t, 8>& enemy_back,
-                        int32_t enemy_pieces, Stoppable stoppable) {
+// One colour's passers (at most one on a file) from the a-file to the
+// h-file; a passer's advance is how far it has come from its own side.
+// stoppable(f, advance) tells whether the bare enemy king catches the
+// passer; it is asked only when the enemy has no pieces.
+template <int32_t Us, typename Stoppable>
+PasserScan scan_passers(SquareSet passers, int32_t enemy_pieces, Stoppable stoppable) {
   PasserScan scan;
+  if (passers == 0) return scan;
   const int32_t per_rank = PASSER_PER_RANK - PASSER_LOSS_PER_DEFENDER * enemy_pieces;
   int32_t run = 0;
   int32_t run_last = 0;
+  int32_t previous = -2;
   auto close_run = [&] {
     if (run >= 2) scan.score += (run_last + run) * per_rank;
     run = 0;
   };
-  for (int32_t f = 0; f < 8; ++f) {
-    const int32_t advance = front[f];
-    const bool passed = advance > 0 && enemy_back[f] < advance && (f == 0 || enemy_back[f - 1] <= advance) &&
-                        (f == 7 || enemy_back[f + 1] <= advance);
-    if (!passed) {
-      close_run();
-      continue;
-    }
+  for (uint32_t files = files_of(passers); files != 0; files &= files - 1) {
+    const int32_t f = std::countr_zero(files);
+    const int32_t rank = rank_of(lowest_square(passers & (FILE_A_SQUARES << f)));
+    const int32_t advance = Us == WHITE ? rank : 7 - rank;
+    // A file without a passer between ends the run.
+    if (f != previous + 1) close_run();
+    previous = f;
     if (enemy_pieces == 0 && !stoppable(f, advance))
       scan.score += advance * UNSTOPPABLE_PER_RANK;
     else
@@ -212,38 +219,22 @@ EntryFit entry_fit(const PawnHashEntry& e, uint32_t key, uint8_t counts, uint16_
   return e.kings == kings || many_pieces ? EntryFit::USABLE : EntryFit::STALE_KINGS;
 }
 
-}  // namespace
 
-int32_t evaluate_pawns(const Position& p, int32_t side) {
+// The pawn structure computed afresh and stored into entry (unless it is
+// null or a single-pawn ending is decided). Kept apart from the probe, so
+// that a hit costs only the probe.
+[[gnu::noinline]] int32_t compute_pawns(const Position& p, int32_t side, PawnHashEntry* entry, const PawnSets& s) {
   const int32_t white_pieces = p.piece_count[WHITE];
   const int32_t black_pieces = p.piece_count[BLACK];
   const Kings kings{p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
   const uint32_t key = p.pawn_key[1];
   const uint16_t packed_kings = static_cast<uint16_t>(kings.white | kings.black << 8);
   const uint8_t packed_counts = static_cast<uint8_t>(white_pieces | black_pieces << 4);
-  const bool many_pieces = white_pieces > FEW_PIECES && black_pieces > FEW_PIECES;
 
-  // Probe the entry of this side to move, then, when both sides have pieces
-  // (so the side to move cannot matter), its partner.
-  PawnHashEntry* entry = nullptr;
-  if (pawn_hash_table != nullptr) {
-    const uint32_t i = ((p.pawn_key[0] & ~1u) | static_cast<uint32_t>(side)) & pawn_hash_mask;
-    entry = &pawn_hash_table[i];
-    const EntryFit own = entry_fit(*entry, key, packed_counts, packed_kings, many_pieces);
-    if (own == EntryFit::USABLE) return entry->score;
-    // A one-entry table has no partner.
-    if (own == EntryFit::MISMATCH && white_pieces >= 1 && black_pieces >= 1 && pawn_hash_mask > 0) {
-      const PawnHashEntry& partner = pawn_hash_table[side == WHITE ? i + 1 : i - 1];
-      if (entry_fit(partner, key, packed_counts, packed_kings, many_pieces) == EntryFit::USABLE)
-        return partner.score;
-    }
-  }
-
-  const FileSummaries s = summarise_files(p);
-  const int32_t doubled_white = s.white_pawns - std::popcount(s.white_files);
-  const int32_t doubled_black = s.black_pawns - std::popcount(s.black_files);
-  const int32_t backward_white = backward_files(s.white_back, s.white_files);
-  const int32_t backward_black = backward_files(s.black_back, s.black_files);
+  const int32_t doubled_white = s.white_pawns - count_files(files_of(s.white));
+  const int32_t doubled_black = s.black_pawns - count_files(files_of(s.black));
+  const int32_t backward_white = white_backward_files(s.white);
+  const int32_t backward_black = black_backward_files(s.black);
   int32_t R = ((doubled_black - doubled_white) * DOUBLED_WEIGHT + backward_black - backward_white) * STRUCTURE_UNIT +
               FILE_SHAPE_WEIGHT * pawn_file_table[p.pawn_files[WHITE] & 0xFF][p.pawn_files[BLACK] & 0xFF];
 
@@ -252,13 +243,13 @@ int32_t evaluate_pawns(const Position& p, int32_t side) {
   // its file reach.
   const int32_t t = side == BLACK ? 1 : 0;
   const PasserScan white_passers =
-      scan_passers(s.white_front, s.black_back, black_pieces, [&](int32_t f, int32_t D) {
+      scan_passers<WHITE>(white_passed_pawns(s.white, s.black), black_pieces, [&](int32_t f, int32_t D) {
         return !(rank_of(kings.black) < D - t || std::abs(file_of(kings.black) - f) > 7 - D + t);
       });
   R += white_passers.score;
   const int32_t u = side == WHITE ? 1 : 0;
   const PasserScan black_passers =
-      scan_passers(s.black_front, s.white_back, white_pieces, [&](int32_t f, int32_t F) {
+      scan_passers<BLACK>(black_passed_pawns(s.black, s.white), white_pieces, [&](int32_t f, int32_t F) {
         const int32_t pawn_rank = 7 - F;
         return !(rank_of(kings.white) > pawn_rank + u || std::abs(file_of(kings.white) - f) > pawn_rank + u);
       });
@@ -294,4 +285,49 @@ int32_t evaluate_pawns(const Position& p, int32_t side) {
     entry->counts = packed_counts;
   }
   return R;
+}
+
+}  // namespace
+
+namespace {
+
+// The probe of the table, then the computation with the pawn sets that
+// pawns() gives.
+template <typename PawnSource>
+int32_t probe_or_compute(const Position& p, int32_t side, PawnSource pawns) {
+  const int32_t white_pieces = p.piece_count[WHITE];
+  const int32_t black_pieces = p.piece_count[BLACK];
+  const Kings kings{p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
+  const uint32_t key = p.pawn_key[1];
+  const uint16_t packed_kings = static_cast<uint16_t>(kings.white | kings.black << 8);
+  const uint8_t packed_counts = static_cast<uint8_t>(white_pieces | black_pieces << 4);
+  const bool many_pieces = white_pieces > FEW_PIECES && black_pieces > FEW_PIECES;
+
+  // Probe the entry of this side to move, then, when both sides have pieces
+  // (so the side to move cannot matter), its partner.
+  PawnHashEntry* entry = nullptr;
+  if (pawn_hash_table != nullptr) {
+    const uint32_t i = ((p.pawn_key[0] & ~1u) | static_cast<uint32_t>(side)) & pawn_hash_mask;
+    entry = &pawn_hash_table[i];
+    const EntryFit own = entry_fit(*entry, key, packed_counts, packed_kings, many_pieces);
+    if (own == EntryFit::USABLE) return entry->score;
+    // A one-entry table has no partner.
+    if (own == EntryFit::MISMATCH && white_pieces >= 1 && black_pieces >= 1 && pawn_hash_mask > 0) {
+      const PawnHashEntry& partner = pawn_hash_table[side == WHITE ? i + 1 : i - 1];
+      if (entry_fit(partner, key, packed_counts, packed_kings, many_pieces) == EntryFit::USABLE)
+        return partner.score;
+    }
+  }
+
+  return compute_pawns(p, side, entry, pawns());
+}
+
+}  // namespace
+
+int32_t evaluate_pawns(const Position& p, int32_t side) {
+  return probe_or_compute(p, side, [&] { return pawn_sets_of(p); });
+}
+
+int32_t evaluate_pawns(const Position& p, int32_t side, const PawnSets& pawns) {
+  return probe_or_compute(p, side, [&] { return pawns; });
 }

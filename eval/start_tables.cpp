@@ -133,6 +133,37 @@ constexpr PawnFileTable build_pawn_file_table() {
   return table;
 }
 
+// The sets of the same move lists: the king's and the knight's targets, and
+// each of the queen's rays (which are the rook's and the bishop's too).
+constexpr MoveSets build_move_sets(const PieceMoveTable& moves) {
+  MoveSets sets{};
+  for (int32_t sq = 0; sq < 64; ++sq) {
+    for (const PieceMoveEntry& e : moves[KING][sq]) {
+      if (e.target < 0) break;
+      sets.king[sq] |= uint64_t{1} << e.target;
+      ++sets.king_count[sq];
+    }
+    for (const PieceMoveEntry& e : moves[KNIGHT][sq]) {
+      if (e.target < 0) break;
+      sets.knight[sq] |= uint64_t{1} << e.target;
+      ++sets.knight_count[sq];
+    }
+    // The queen's list holds its rays in RAY_STEPS order; a ray that has no
+    // square at all is not in the list.
+    const auto& list = moves[QUEEN][sq];
+    int32_t i = 0;
+    for (int32_t ray = 0; ray < RAY_COUNT; ++ray) {
+      if (list[i].target < 0 || list[i].target - sq != RAY_STEPS[ray]) continue;
+      const int32_t length = list[i].skip;
+      sets.ray_length[sq][ray] = length;
+      (ray < FIRST_BISHOP_RAY ? sets.rook_count : sets.bishop_count)[sq] += length;
+      for (int32_t k = 0; k < length; ++k) sets.ray[sq][ray] |= uint64_t{1} << list[i + k].target;
+      i += length;
+    }
+  }
+  return sets;
+}
+
 struct ZobristPair {
   ZobristTable low{};
   ZobristTable high{};
@@ -148,9 +179,12 @@ constexpr ZobristPair build_zobrist() {
 
 constexpr ZobristPair ZOBRIST = build_zobrist();
 
+constexpr PieceMoveTable PIECE_MOVES = build_piece_move_table();
+
 }  // namespace
 
-constinit const PieceMoveTable piece_move_table = build_piece_move_table();
+constinit const PieceMoveTable piece_move_table = PIECE_MOVES;
+constinit const MoveSets move_sets = build_move_sets(PIECE_MOVES);
 constinit const PawnMoveTable pawn_move_table = build_pawn_move_table();
 constinit const SquarePairTable direction_table = build_direction_table();
 constinit const SquarePairTable distance_table = build_distance_table();

@@ -55,6 +55,28 @@ extern const SquarePairTable distance_table;
 // Score of a pair of pawn-file masks [white][black], White's point of view.
 extern const PawnFileTable pawn_file_table;
 
+// The move lists as sets of squares (bit n for square n), for the
+// evaluation's walks. A slider's rays are kept one by one, in the order of
+// the queen's list: up (+8), down (-8), right (+1), left (-1), +7, -7, +9,
+// -9; the rook's are rays 0-3, the bishop's rays 4-7. Along an even-numbered
+// ray the squares grow, so the nearest occupied square is the lowest bit;
+// along an odd-numbered one it is the highest.
+struct MoveSets {
+  std::array<std::array<uint64_t, 8>, 64> ray{};        // [square][ray]
+  std::array<std::array<int32_t, 8>, 64> ray_length{};  // squares on the ray
+  std::array<uint64_t, 64> king{};
+  std::array<uint64_t, 64> knight{};
+  std::array<int32_t, 64> king_count{};    // squares in king[square]
+  std::array<int32_t, 64> knight_count{};  // squares in knight[square]
+  std::array<int32_t, 64> rook_count{};    // squares on rays 0-3
+  std::array<int32_t, 64> bishop_count{};  // squares on rays 4-7
+};
+constexpr int32_t RAY_COUNT = 8;
+inline constexpr std::array<int32_t, RAY_COUNT> RAY_STEPS = {8, -8, 1, -1, 7, -7, 9, -9};
+constexpr int32_t FIRST_ROOK_RAY = 0;
+constexpr int32_t FIRST_BISHOP_RAY = 4;
+extern const MoveSets move_sets;
+
 // Key values, filled from the lagged Fibonacci generator: the value of
 // (colour, type, square) is at colour * 512 + type * 64 + square; type 7
 // holds the castling-rights values of a colour at "square" 0 to 3.

@@ -174,6 +174,9 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 #endif
   }
 
+  // The table entry is wanted soon; start loading it from memory now.
+  if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
+
   // 3. Legality of the incoming move.
   if ((flags & CHECK_LEGAL) && move != 0 && king_left_attacked<Us ^ 1>(p, p.type, move)) return ILLEGAL_MOVE_SCORE;
 

@@ -22,6 +22,9 @@ int run_eval(const DevArguments& arguments);
 // bench-eval [passes]: evaluations per second over a fixed set of positions,
 // with the pawn hash table warm and cold.
 int run_bench_eval(const DevArguments& arguments);
+// eval-signature [count]: a 64-bit signature of every evaluation term over a
+// fixed corpus of count positions from fixed-seed random games.
+int run_eval_signature(const DevArguments& arguments);
 
 // search "<FEN>" [--depth D] [--time S]: one search as the engine's first
 // search after start-up, with its thinking lines, then

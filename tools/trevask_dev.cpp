@@ -27,6 +27,7 @@ constexpr DevCommand DEV_COMMANDS[] = {
     {"make-book", "make-book [--plies N] [--min-games K] -o FILE GAMEFILE...\n"
                   "                            an opening book from games in PGN", run_make_book},
     {"book", "book \"<FEN>\" [--book FILE] the book's moves for a position, with games, points, weights", run_book},
+    {"eval-signature", "eval-signature [count]    signature of the evaluation over count positions", run_eval_signature},
 };
 
 int run_help(const DevArguments&) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
+#include "board/apply.h"
 #include "board/position.h"
 #include "board/shared_settings.h"
 #include "eval/pawn_hash.h"
@@ -121,6 +123,47 @@ class EvalEnvironment {
   int32_t saved_draw_score_;
   int32_t saved_root_side_;
 };
+
+// Positions of fixed-seed random games from the start position, each
+// prepared as a search root with its side to move; captures are preferred
+// now and then, so that the games reach endings and promotions.
+struct PlayedPosition {
+  Position position;
+  int32_t side;
+};
+
+inline std::vector<PlayedPosition> played_positions(uint64_t seed, int32_t count) {
+  std::vector<PlayedPosition> out;
+  uint64_t state = seed;
+  const auto next = [&state](uint32_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33) % n;
+  };
+  while (static_cast<int32_t>(out.size()) < count) {
+    Position p = start_position();
+    MoveList list;
+    apply_black_move(&list, 0, p);
+    int32_t side = WHITE;
+    for (int32_t ply = 0; ply < 160 && static_cast<int32_t>(out.size()) < count; ++ply) {
+      out.push_back({prepare_root(p, side), side});
+      std::vector<Move> legal;
+      std::vector<Move> captures;
+      for (Move m : list) {
+        if (m == 0) break;
+        if ((m & ILLEGAL) != 0) continue;
+        legal.push_back(m & MOVE_MASK);
+        if (p.board[move_to(m)] != EMPTY || is_promotion(m)) captures.push_back(m & MOVE_MASK);
+      }
+      if (legal.empty()) break;
+      const Move m = !captures.empty() && next(3) == 0 ? captures[next(static_cast<uint32_t>(captures.size()))]
+                                                        : legal[next(static_cast<uint32_t>(legal.size()))];
+      const Move r = side == WHITE ? apply_white_move(&list, m, p) : apply_black_move(&list, m, p);
+      if ((r & (ILLEGAL | MATE | STALEMATE | DEAD_DRAW)) != 0) break;
+      side ^= 1;
+    }
+  }
+  return out;
+}
 
 // The index of the entry that serves the position with this side to move.
 inline uint32_t pawn_entry_index(const Position& p, int32_t side) {

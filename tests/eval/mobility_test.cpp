@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "eval/start_tables.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {
@@ -69,6 +71,81 @@ TEST(EvaluateMobility, RookLineAddsAGuardAlongTheLineOnly) {
   // The same rooks as Black's, through Black's line.
   const Position q = prepare_root(place({{0, E3}, {18, A8}, {19, H8}, {16, E6}}), WHITE);
   EXPECT_EQ(evaluate_mobility(q, 0, 1) - evaluate_mobility(q, 0, 0), -240 / 20);
+}
+
+// The walk as the move lists describe it, entry by entry, to hold the
+// evaluation's walk over square sets against.
+int32_t listed_walk(const Position& p, int32_t white_rook_line, int32_t black_rook_line) {
+  constexpr int32_t protect_bonus[] = {0, 20, 40, 120, 180, 180, 200, 200};
+  int32_t mob = 0;
+  int32_t att = 0;
+  for (int32_t slot = 0; slot < 32; ++slot) {
+    const int32_t from = p.square[slot];
+    if (from < 0) continue;
+    const int32_t colour = slot < 16 ? WHITE : BLACK;
+    const int32_t sign = colour == WHITE ? 1 : -1;
+    const int32_t enemy_class = colour == WHITE ? BLACK_CLASS : WHITE_CLASS;
+    const int32_t t = p.type[slot];
+    if (t == (colour == WHITE ? WHITE_PAWN : BLACK_PAWN)) {
+      const auto& list = pawn_move_table[colour][from];
+      int32_t i = 0;
+      if ((list[0].flags & PAWN_PUSH) != 0) {
+        mob += sign;
+        i += list[0].skip;
+      }
+      for (; list[i].target != -1; ++i) {
+        const int32_t target = list[i].target;
+        if (target < 0 || target > 63 || p.board[target] == EMPTY) continue;
+        if ((p.board[target] & SLOT_CLASS_MASK) == enemy_class) {
+          mob += sign;
+          att += sign * (p.value[p.board[target]] - 400);
+        } else {
+          att += sign * protect_bonus[t + 1];
+        }
+      }
+      continue;
+    }
+    const int32_t line = colour == WHITE ? white_rook_line : black_rook_line;
+    const bool rook_slot = (slot & 15) == SLOT_QUEEN_ROOK || (slot & 15) == SLOT_KING_ROOK;
+    const auto& list = piece_move_table[t][from];
+    bool reached_empty = false;
+    for (int32_t i = 0; list[i].target != -1;) {
+      const int32_t target = list[i].target;
+      const int32_t other = p.board[target];
+      if (other == EMPTY) {
+        mob += sign;
+        reached_empty = true;
+        ++i;
+        continue;
+      }
+      if ((other & SLOT_CLASS_MASK) == enemy_class && p.value[other] > p.value[slot]) {
+        att += sign * (p.value[other] - p.value[slot]);
+        mob += sign;
+      } else {
+        att += sign * protect_bonus[t + 1];
+        if (rook_slot && line != 0 && std::abs(direction_table[from][target]) == line) att += sign * 120;
+      }
+      i += list[i].skip;
+    }
+    if ((slot & 15) >= 1 && (slot & 15) <= 7 && !reached_empty) mob -= sign * 12;
+  }
+  return att / 20 + 4 * mob;
+}
+
+TEST(EvaluateMobility, AgreesWithTheListedWalkOverPlayedGames) {
+  EvalEnvironment env;
+  const std::vector<PlayedPosition> positions = played_positions(0x6D6F62u, 1500);
+  int32_t promoted = 0;
+  for (const PlayedPosition& played : positions) {
+    const Position& p = played.position;
+    for (int32_t slot = 8; slot < 32; ++slot)
+      if ((slot & 15) >= 8 && p.square[slot] >= 0 && p.type[slot] <= KNIGHT) ++promoted;
+    for (int32_t white_line : {0, 1, 8})
+      for (int32_t black_line : {0, 1, 8})
+        ASSERT_EQ(evaluate_mobility(p, white_line, black_line), listed_walk(p, white_line, black_line))
+            << white_line << " " << black_line;
+  }
+  EXPECT_GT(promoted, 0);  // promoted pieces walked too
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <span>
 #include <utility>
 
@@ -108,6 +109,71 @@ TEST(PatternTables, RowsMatchTheMenTheyName) {
       {"rook h1 shut in by the king on f1", MIDDLEGAME_PATTERNS, place({{0, F1}, {3, H1}, {16, E8}}), -30},
   };
   for (const RowCase& c : cases) EXPECT_EQ(score_patterns(c.position, c.table), c.points) << c.name;
+}
+
+// Positions built from a row: the man of one alternative of every clause that
+// must hold, and variants with one clause's man changed, added or left out.
+// The unrolled matcher of score_table must agree with the table read as data
+// on every one of them, for the whole table.
+struct RowBuilder {
+  Position p = place({});
+  uint32_t used = 0;
+  // Puts a man that passes the test onto its square, when the square is free.
+  void put(const SquareTest& t) {
+    if (t.square < 0 || p.board[t.square] != EMPTY) return;
+    const uint32_t candidates = (t.slots | t.typed_slots) & ~used;
+    if (candidates == 0) return;
+    // The highest candidate, so that a pawn of the short forms leaves the
+    // low pawn slots to the rows that name them.
+    const int32_t slot = 31 - std::countl_zero(candidates);
+    used |= 1u << slot;
+    p.square[slot] = t.square;
+    p.board[t.square] = slot;
+    if ((t.slots & (1u << slot)) == 0) p.type[slot] = t.type;
+  }
+};
+
+Position build_row(const Pattern& row, size_t changed, size_t alternative, bool leave_out) {
+  RowBuilder b;
+  for (size_t c = 0; c < row.clauses.size(); ++c) {
+    const Clause& clause = row.clauses[c];
+    if (c == changed && leave_out) continue;
+    if (!clause.negated) b.put(clause.tests[c == changed ? alternative : 0]);
+    else if (c == changed) b.put(clause.tests[alternative]);
+  }
+  return b.p;
+}
+
+template <const auto& Table>
+void expect_compiled_matcher_agrees(const char* name) {
+  const std::span<const Pattern> table = Table;
+  for (size_t r = 0; r < table.size(); ++r) {
+    const Pattern& row = table[r];
+    // With every clause's first alternative the row holds.
+    const Position all = build_row(row, row.clauses.size(), 0, false);
+    EXPECT_EQ(score_patterns(all, table.subspan(r, 1)), row.points) << name << " row " << r;
+    EXPECT_EQ(score_table<Table>(all), score_patterns(all, table)) << name << " row " << r;
+    for (size_t c = 0; c < row.clauses.size(); ++c)
+      for (size_t k = 0; k < row.clauses[c].tests.size(); ++k) {
+        for (const bool leave_out : {false, true}) {
+          const Position v = build_row(row, c, k, leave_out);
+          EXPECT_EQ(score_table<Table>(v), score_patterns(v, table))
+              << name << " row " << r << " clause " << c << " alternative " << k << (leave_out ? " left out" : "");
+        }
+      }
+  }
+}
+
+TEST(PatternTables, UnrolledMatcherAgreesWithTheTables) {
+  expect_compiled_matcher_agrees<DEVELOPMENT_BLOCKERS>("development blockers");
+  expect_compiled_matcher_agrees<MIDDLEGAME_PATTERNS>("middlegame");
+  expect_compiled_matcher_agrees<KNIGHT_OUTPOSTS>("knight outposts");
+  expect_compiled_matcher_agrees<TRAPPED_AND_MISPLACED>("trapped and misplaced");
+  expect_compiled_matcher_agrees<TRAPPED_ROOKS>("trapped rooks");
+  // The start position and every row case of the test above.
+  const Position start = start_position();
+  EXPECT_EQ(score_table<DEVELOPMENT_BLOCKERS>(start), score_patterns(start, DEVELOPMENT_BLOCKERS));
+  EXPECT_EQ(score_table<MIDDLEGAME_PATTERNS>(start), score_patterns(start, MIDDLEGAME_PATTERNS));
 }
 
 }  // namespace

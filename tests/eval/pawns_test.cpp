@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "eval/pawn_hash.h"
+#include "eval/start_tables.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {
@@ -67,6 +71,152 @@ TEST(EvaluatePawns, StructureAndPassers) {
     const Position p = prepare_root(c.position, c.side);
     EXPECT_EQ(evaluate_pawns(p, c.side), c.expected) << c.name;
   }
+}
+
+TEST(EvaluatePawns, PawnSetsOfTheEvaluationGiveTheSameScore) {
+  EvalEnvironment env;
+  // The sets of the pawn slots only: a queen from a promotion in a pawn slot
+  // is no pawn, and the men's sets of the evaluation hold the same pawns.
+  const std::vector<Position> positions = {
+      with_pieces({{10, C5}, {11, D6}, {27, D7}, {30, G6}}),
+      place({{0, G1}, {16, G8}, {8, A4}, {9, B2}, {12, E7, QUEEN}, {25, B5}, {31, H3}}),
+      start_position(),
+  };
+  for (const Position& position : positions)
+    for (int32_t side : {WHITE, BLACK}) {
+      const Position p = prepare_root(position, side);
+      const PawnSets sets = pawn_sets_of(p);
+      const Occupancy occupancy = occupancy_of(p);
+      EXPECT_EQ(occupancy.pawn_slots.white, sets.white);
+      EXPECT_EQ(occupancy.pawn_slots.black, sets.black);
+      EXPECT_EQ(occupancy.pawn_slots.white_pawns, sets.white_pawns);
+      EXPECT_EQ(occupancy.pawn_slots.black_pawns, sets.black_pawns);
+      PawnHashEntry* const saved = pawn_hash_table;
+      pawn_hash_table = nullptr;
+      EXPECT_EQ(evaluate_pawns(p, side, sets), evaluate_pawns(p, side));
+      pawn_hash_table = saved;
+    }
+}
+
+// The pawn structure by per-file summaries, file by file, as the rules
+// describe it, to hold the evaluation's set arithmetic against.
+int32_t by_file_summaries(const Position& p, int32_t side) {
+  std::array<int32_t, 8> white_front{}, white_back{}, black_front{}, black_back{};
+  int32_t white_pawns = 0, black_pawns = 0;
+  uint32_t white_files = 0, black_files = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t w = SLOT_FIRST_PAWN + i;
+    if (p.square[w] >= 0 && p.type[w] == WHITE_PAWN) {
+      const int32_t f = file_of(p.square[w]), r = rank_of(p.square[w]);
+      ++white_pawns;
+      white_files |= 1u << f;
+      white_front[f] = std::max(white_front[f], r);
+      white_back[f] = std::max(white_back[f], 7 - r);
+    }
+    const int32_t b = w + BLACK_SLOT_OFFSET;
+    if (p.square[b] >= 0 && p.type[b] == BLACK_PAWN) {
+      const int32_t f = file_of(p.square[b]), r = rank_of(p.square[b]);
+      ++black_pawns;
+      black_files |= 1u << f;
+      black_back[f] = std::max(black_back[f], r);
+      black_front[f] = std::max(black_front[f], 7 - r);
+    }
+  }
+  const auto has = [](uint32_t files, int32_t f) { return f >= 0 && f < 8 && ((files >> f) & 1u) != 0; };
+  const auto backward = [&](const std::array<int32_t, 8>& back, uint32_t files) {
+    int32_t count = 0;
+    for (int32_t f = 0; f < 8; ++f) {
+      if (!has(files, f)) continue;
+      bool neighbour = false, lags = true;
+      for (int32_t n : {f - 1, f + 1})
+        if (has(files, n)) {
+          neighbour = true;
+          if (back[f] <= back[n]) lags = false;
+        }
+      if (neighbour && lags) ++count;
+    }
+    return count;
+  };
+  const int32_t K = p.square[WHITE_KING_SLOT], k = p.square[BLACK_KING_SLOT];
+  const int32_t white_pieces = p.piece_count[WHITE], black_pieces = p.piece_count[BLACK];
+  int32_t R = ((black_pawns - std::popcount(black_files) - white_pawns + std::popcount(white_files)) * 2 +
+               backward(black_back, black_files) - backward(white_back, white_files)) *
+                  15 +
+              20 * pawn_file_table[p.pawn_files[WHITE] & 0xFF][p.pawn_files[BLACK] & 0xFF];
+  struct Scan {
+    int32_t score = 0, highest = 0, last_file = -1;
+  };
+  const auto scan = [&](const std::array<int32_t, 8>& front, const std::array<int32_t, 8>& enemy_back,
+                        int32_t enemy_pieces, auto unstoppable) {
+    Scan s;
+    const int32_t per_rank = 40 - 5 * enemy_pieces;
+    int32_t run = 0, run_last = 0;
+    for (int32_t f = 0; f <= 8; ++f) {
+      const int32_t D = f < 8 ? front[f] : 0;
+      const bool passed = f < 8 && D > 0 && enemy_back[f] < D && (f == 0 || enemy_back[f - 1] <= D) &&
+                          (f == 7 || enemy_back[f + 1] <= D);
+      if (!passed) {
+        if (run >= 2) s.score += (run_last + run) * per_rank;
+        run = 0;
+        continue;
+      }
+      s.score += D * (enemy_pieces == 0 && unstoppable(f, D) ? 600 : per_rank);
+      ++run;
+      run_last = D;
+      s.highest = std::max(s.highest, D);
+      s.last_file = f;
+    }
+    return s;
+  };
+  const int32_t t = side == BLACK ? 1 : 0, u = side == WHITE ? 1 : 0;
+  const Scan white = scan(white_front, black_back, black_pieces, [&](int32_t f, int32_t D) {
+    return rank_of(k) < D - t || std::abs(file_of(k) - f) > 7 - D + t;
+  });
+  const Scan black = scan(black_front, white_back, white_pieces, [&](int32_t f, int32_t F) {
+    return rank_of(K) > 7 - F + u || std::abs(file_of(K) - f) > 7 - F + u;
+  });
+  R += white.score - black.score;
+  const bool facing = file_of(K) == file_of(k) && rank_of(k) - rank_of(K) == 2;
+  const auto first_on_board = [&](int32_t first) {
+    for (int32_t slot = first; slot < first + 8; ++slot)
+      if (p.square[slot] >= 0) return p.square[slot];
+    return -1;
+  };
+  if (p.phase == PHASE_PAWN_ENDING && p.pawn_count[WHITE] == 1 && p.pawn_count[BLACK] == 0) {
+    const int32_t pawn = first_on_board(SLOT_FIRST_PAWN), J = rank_of(pawn);
+    if (rank_of(k) < J - t || std::abs(file_of(k) - file_of(pawn)) > 7 - J + t) return 2000 + 266 * J;
+    R += 335 * ((J == 5 && facing) + (J == 4 && rank_of(K) >= 5 && facing) +
+                (pawn < 32 && rank_of(K) > J && facing && side == BLACK));
+  } else if (p.phase == PHASE_PAWN_ENDING && p.pawn_count[BLACK] == 1 && p.pawn_count[WHITE] == 0) {
+    const int32_t pawn = first_on_board(SLOT_FIRST_PAWN + BLACK_SLOT_OFFSET), I = rank_of(pawn);
+    if (rank_of(K) > I + u || std::abs(file_of(K) - file_of(pawn)) > I + u) return 266 * I - 3862;
+    R -= 335 * ((I == 2 && facing) + (I == 3 && rank_of(k) <= 2 && facing) +
+                (pawn > 31 && rank_of(k) < I && facing && side == WHITE));
+  }
+  if (white_pieces <= 2 || black_pieces <= 2) {
+    if (white.last_file >= 0) {
+      const int32_t w = white.highest * 8 + white.last_file;
+      R += (distance_table[k][w] - distance_table[K][w]) * rank_of(w) * 2;
+    }
+    if (black.last_file >= 0) {
+      const int32_t b = (7 - black.highest) * 8 + black.last_file;
+      R += (distance_table[k][b] - distance_table[K][b]) * (7 - rank_of(b)) * 2;
+    }
+  }
+  return R;
+}
+
+TEST(EvaluatePawns, AgreesWithTheFileSummariesOverPlayedGames) {
+  EvalEnvironment env;
+  const std::vector<PlayedPosition> positions = played_positions(0x706177u, 3000);
+  int32_t endings = 0;
+  for (const PlayedPosition& played : positions)
+    for (int32_t side : {WHITE, BLACK}) {
+      const int32_t expected = by_file_summaries(played.position, side);
+      ASSERT_EQ(uncached(played.position, side), expected) << "side " << side;
+      endings += played.position.phase >= PHASE_ENDGAME ? 1 : 0;
+    }
+  EXPECT_GT(endings, 0);
 }
 
 TEST(EvaluatePawns, KingAndPawnAgainstKing) {

@@ -137,6 +137,48 @@ TEST(PawnFileTable, Examples) {
     }
 }
 
+TEST(MoveSets, HoldTheSquaresOfTheMoveLists) {
+  for (int32_t s = 0; s < 64; ++s) {
+    uint64_t king = 0;
+    uint64_t knight = 0;
+    for (const auto& [target, skip] : piece_list(KING, s)) king |= uint64_t{1} << target;
+    for (const auto& [target, skip] : piece_list(KNIGHT, s)) knight |= uint64_t{1} << target;
+    EXPECT_EQ(move_sets.king[s], king) << s;
+    EXPECT_EQ(move_sets.knight[s], knight) << s;
+    EXPECT_EQ(move_sets.king_count[s], static_cast<int32_t>(piece_list(KING, s).size())) << s;
+    EXPECT_EQ(move_sets.knight_count[s], static_cast<int32_t>(piece_list(KNIGHT, s).size())) << s;
+    // Each ray, walked step by step from the square, until the list's ray
+    // ends; the rook's and the bishop's lists are the queen's rays split.
+    for (int32_t type : {QUEEN, ROOK, BISHOP}) {
+      uint64_t from_rays = 0;
+      const int32_t first = type == BISHOP ? FIRST_BISHOP_RAY : FIRST_ROOK_RAY;
+      const int32_t last = type == ROOK ? FIRST_BISHOP_RAY : RAY_COUNT;
+      for (int32_t ray = first; ray < last; ++ray) from_rays |= move_sets.ray[s][ray];
+      uint64_t listed = 0;
+      for (const auto& [target, skip] : piece_list(type, s)) listed |= uint64_t{1} << target;
+      EXPECT_EQ(from_rays, listed) << type << " " << s;
+    }
+    EXPECT_EQ(move_sets.rook_count[s], static_cast<int32_t>(piece_list(ROOK, s).size())) << s;
+    EXPECT_EQ(move_sets.bishop_count[s], static_cast<int32_t>(piece_list(BISHOP, s).size())) << s;
+    for (int32_t ray = 0; ray < RAY_COUNT; ++ray) {
+      uint64_t walked = 0;
+      int32_t length = 0;
+      // A step that wraps round an edge is not on a line with its origin.
+      const int32_t step = RAY_STEPS[ray];
+      for (int32_t at = s; at + step >= 0 && at + step < 64 && direction_table[at][at + step] == step; at += step) {
+        walked |= uint64_t{1} << (at + step);
+        ++length;
+      }
+      EXPECT_EQ(move_sets.ray[s][ray], walked) << s << " ray " << ray;
+      EXPECT_EQ(move_sets.ray_length[s][ray], length) << s << " ray " << ray;
+    }
+  }
+  // From d4 the ray up is d5-d8, the ray to the lower left c3-a1.
+  EXPECT_EQ(move_sets.ray[sq("d4")][0], (uint64_t{1} << sq("d5")) | (uint64_t{1} << sq("d6")) |
+                                            (uint64_t{1} << sq("d7")) | (uint64_t{1} << sq("d8")));
+  EXPECT_EQ(move_sets.ray_length[sq("d4")][7], 3);
+}
+
 TEST(Zobrist, FilledFromTheGeneratorLowTableFirst) {
   LaggedFibonacci generator;
   for (uint32_t v : zobrist_low) ASSERT_EQ(v, generator.next());
