@@ -27,7 +27,7 @@ mkdir -p "$artifacts" "$work"
 # book moves (each pauses 300 ms before it is sent), so it gets more time.
 options_for() {
   case "$1" in
-    command_loop) echo "-max_len=1024 -timeout=60 -dict=$top/fuzz/command_loop.dict" ;;
+    command_loop) echo "-max_len=1024 -len_control=10 -timeout=60 -dict=$top/fuzz/command_loop.dict" ;;
     fen) echo "-max_len=256 -timeout=20" ;;
     position_file) echo "-max_len=2048 -timeout=20" ;;
     game_file) echo "-max_len=4096 -timeout=20" ;;
