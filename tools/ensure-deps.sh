@@ -14,6 +14,13 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/share/pgn-extract/eco.pgn ] || need+=(pgn-extract)
 if [ "${1:-}" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  # The fuzz stage: clang with its libFuzzer runtime.
+  command -v clang++ >/dev/null 2>&1 || need+=(clang)
+  compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
+    need+=(libclang-rt-14-dev)
+  # The install test renders the manual page.
+  command -v groff >/dev/null 2>&1 || need+=(groff-base)
+  command -v man >/dev/null 2>&1 || need+=(man-db)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -1,0 +1,65 @@
+// The time given to each search, from the clock settings: the budget's
+// arithmetic stays within 32 bits whatever LEVEL accepted (the fuzzer found
+// ten times a base time or an increment of 2^31 - 1 overflowing), and the
+// engine started with such a level still answers GO with a move.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "board/game.h"
+#include "driver/command_loop.h"
+#include "driver/search_thread.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/game_helpers.h"
+
+namespace {
+
+struct BudgetCase {
+  const char* name;
+  ClockSettings clock;
+  int32_t target, max;
+};
+
+TEST(TimeBudget, HugeBaseTimesAndIncrementsStayWithinThirtyTwoBits) {
+  const BudgetCase cases[] = {
+      // 40 moves in 2^31 - 1 seconds, 300 s on the clock: (3000 - 20) / 40
+      // ticks; twice the average (about 10^9 ticks) does not bind.
+      {"huge_base_with_moves", {40, INT32_MAX, 0, 3000, 0}, 74, 111},
+      // The largest increment: its ten-fold saturates, and the budget is
+      // then what the clock holds above the reserve.
+      {"huge_increment", {0, 0, INT32_MAX, 3000, 0}, 2900, 2900},
+      // Both at once, and the clock empty: one tick.
+      {"huge_base_and_increment", {0, INT32_MAX, INT32_MAX, 0, 0}, 1, 1},
+      // Ordinary settings keep their budgets: 40 moves in 5 minutes with
+      // 3000 s left (twice the average binds), and 2 minutes + 12 s with
+      // 120 s left.
+      {"level_40_5_0", {40, 300, 0, 30000, 0}, 150, 225},
+      {"level_0_2_12", {0, 120, 12, 1200, 0}, 147, 221},
+  };
+  for (const BudgetCase& c : cases) {
+    start_new_game();
+    driver_state.clock = c.clock;
+    time_budget();
+    EXPECT_EQ(game.target_time, c.target) << c.name;
+    EXPECT_EQ(game.max_time, c.max) << c.name;
+  }
+  driver_state.clock = ClockSettings{};
+  start_new_game();
+}
+
+// The fuzzer's input, cut down: a level with a base time too large for 32
+// bits (LEVEL holds it at 2^31 - 1 seconds), then GO. The sanitizer builds
+// end the engine at the overflow; every build must play a move.
+TEST(TimeBudget, EngineAnswersGoAfterAnOverlongLevel) {
+  for (const std::string level : {"level 40 0:99999999999", "level 0 0 99999999999"}) {
+    const ProcessResult result = run_engine("new\n" + level + "\ntime 100\ngo\n");
+    EXPECT_EQ(result.status, 0) << level;
+    bool moved = false;
+    for (const std::string& line : split_lines(result.output)) moved = moved || line.rfind("move ", 0) == 0;
+    EXPECT_TRUE(moved) << level << "\n" << result.output;
+  }
+}
+
+}  // namespace
