@@ -26,11 +26,6 @@ namespace {
 constexpr uint32_t STOP_POLL_MS = 10;
 constexpr uint32_t BOOK_MOVE_PAUSE_MS = 300;
 constexpr uint32_t PONDER_PAUSE_MS = 100;
-constexpr int32_t ASPIRATION_WINDOW = 200;
-constexpr int32_t NO_GUESS = -32767;
-constexpr int32_t NO_DEPTH_LIMIT = 999;
-// Thirty days in tenths of a second: analysis and pondering never run out.
-constexpr int32_t UNLIMITED_TICKS = 25920000;
 
 // The score a search returns for a book move.
 constexpr int32_t BOOK_SCORE = 1;

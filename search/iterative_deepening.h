@@ -8,6 +8,13 @@
 
 #include "board/position.h"
 
+// The values with which the driver and the tools call the search.
+constexpr int32_t NO_DEPTH_LIMIT = 999;
+// Thirty days in tenths of a second: a search that only a stop ends.
+constexpr int32_t UNLIMITED_TICKS = 25920000;
+constexpr int32_t NO_GUESS = -32767;
+constexpr int32_t ASPIRATION_WINDOW = 200;
+
 // Searches `position` with `side` to move over root_list (entries with bit
 // 15 set are never searched). On return the list is sorted best first, each
 // searched entry holding its last score in its upper half; depth_limit

@@ -71,12 +71,7 @@ constexpr int32_t LAST_MIDDLEGAME = 16;
 
 constexpr int32_t DEFAULT_SEARCH_DEPTH = 8;
 constexpr int32_t DEFAULT_BENCH_DEPTH = 8;
-constexpr int32_t NO_DEPTH_LIMIT = 999;
-// Without --time the clock never ends a search.
-constexpr int32_t UNLIMITED_TICKS = 25920000;
 constexpr int32_t TICKS_PER_SECOND = 10;
-constexpr int32_t GUESS_NONE = -32767;
-constexpr int32_t WINDOW = 200;
 constexpr size_t TABLEBASE_CACHE_BYTES = size_t{16} << 20;
 
 void ensure_engine_state() {
@@ -125,7 +120,7 @@ bool first_search(const std::string& fen, int32_t depth_limit, int32_t ticks, Se
   int32_t depth = depth_limit;
   const auto start = std::chrono::steady_clock::now();
   if (ticks != 0) target_ticks = max_ticks = ticks;
-  outcome.score = iterative_deepening(game.side_to_move, game.root_moves, GUESS_NONE, WINDOW, 1, target_ticks,
+  outcome.score = iterative_deepening(game.side_to_move, game.root_moves, NO_GUESS, ASPIRATION_WINDOW, 1, target_ticks,
                                       max_ticks, depth, 1, game.search_position);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.best = game.root_moves[0] & MOVE_MASK;

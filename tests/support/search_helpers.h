@@ -22,8 +22,6 @@
 
 namespace search_test {
 
-constexpr int32_t UNLIMITED_TICKS = 25920000;
-
 inline void clear_ordering_tables() {
   clear_killers();
   clear_countermoves();
@@ -58,7 +56,7 @@ inline SearchRun search_game_position(int32_t depth_limit, int32_t ticks = UNLIM
   copy_rep_table();
   SearchRun run;
   run.depth = depth_limit;
-  run.score = iterative_deepening(game.side_to_move, game.root_moves, -32767, 200, 1, ticks, ticks, run.depth, 1,
+  run.score = iterative_deepening(game.side_to_move, game.root_moves, NO_GUESS, ASPIRATION_WINDOW, 1, ticks, ticks, run.depth, 1,
                                   game.search_position);
   run.best = game.root_moves[0] & MOVE_MASK;
   run.nodes = node_count.load();
