@@ -10,8 +10,18 @@ command -v make >/dev/null 2>&1 || need+=(make)
 # compression scheme) that the tests probe and the engine may use.
 [ -f /usr/include/gtb-probe.h ] || need+=(libgaviotatb-dev)
 [ -f /usr/share/gaviotatb/gtb4/kqk.gtb.cp4 ] || need+=(gaviotatb)
+# --tests: GoogleTest, and what the xboard acceptance test plays with;
+# --games: the latter alone (the match tool). xboard, the X server it needs
+# even without a window, fairymax as an opponent and polyglot for UCI engines.
 if [ "${1:-}" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+fi
+if [ "${1:-}" = "--tests" ] || [ "${1:-}" = "--games" ]; then
+  [ -x /usr/games/xboard ] || need+=(xboard)
+  command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
+  [ -x /usr/games/fairymax ] || need+=(fairymax)
+  [ -x /usr/games/polyglot ] || need+=(polyglot)
+  command -v python3 >/dev/null 2>&1 || need+=(python3)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then
