@@ -270,6 +270,10 @@ def read_dialogue(path):
                 continue
             if current is None:
                 continue
+            # xboard's debug file shows some lines it acted on (a resignation, the
+            # banner) lower-cased behind "# ".
+            if text.startswith("# ") and re.fullmatch(r"resign|(1-0|0-1|1/2-1/2) \{.*", text[2:], re.I):
+                text = text[2:]
             if text.startswith("move "):
                 current["moves"].append((slot, text[5:].strip()))
             elif CLAIM.match(text):
