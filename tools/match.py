@@ -18,6 +18,7 @@ import concurrent.futures
 import math
 import os
 import re
+import signal
 import sys
 import threading
 import time
@@ -57,7 +58,7 @@ def elo_estimate(wins, draws, losses):
 
 
 def format_elo(value, infinite):
-    return ("%+.0f" % value) if value is not None else infinite
+    return ("%+.0f" % (value + 0.0 if abs(value) >= 0.5 else 0.0)) if value is not None else infinite
 
 
 class Match:
@@ -72,7 +73,7 @@ class Match:
         self.lock = threading.Lock()
         self.games = []      # (number, summary, faults, pgn text)
         self.run_faults = []
-        self.log = open(os.path.join(self.out, "results.txt"), "a")
+        self.log = open(os.path.join(self.out, "results.txt"), "w")
 
     def opponent(self, directory):
         if self.args.uci:
@@ -80,6 +81,19 @@ class Match:
         words = self.args.opponent.split()
         name = self.args.opponent_name or os.path.basename(words[0]).replace(".sh", "")
         return xg.Engine(words, directory, name)
+
+    @staticmethod
+    def pair_done(run, games):
+        """A pair that an earlier run of the same match finished (with --resume)."""
+        if not os.path.exists(run.pgn) or not os.path.exists(run.output):
+            return False
+        with open(run.pgn) as f:
+            if len(chess_rules.read_pgn(f.read())) < games:
+                return False
+        if os.path.exists(os.path.join(run.workdir, "done")):
+            return True
+        with open(run.output, errors="replace") as f:
+            return "final score" in f.read()
 
     def play_pair(self, pair, display):
         games = min(2, self.args.games - 2 * pair)
@@ -95,7 +109,14 @@ class Match:
         other = self.opponent(os.path.join(workdir, "opponent"))
         run = xg.XboardRun(workdir, trevask, other, games, self.args.tc, ponder=self.args.ponder,
                            opening=opening_file, extra_options=self.adjudication())
-        run.run(display)
+        done_marker = os.path.join(workdir, "done")
+        if self.args.resume and self.pair_done(run, games):
+            run.outcome = "finished"
+        else:
+            run.run(display)
+            if run.outcome == "finished":
+                with open(done_marker, "w") as f:
+                    f.write("finished\n")
         saved = []
         if os.path.exists(run.pgn):
             with open(run.pgn) as f:
@@ -211,9 +232,12 @@ def main():
                         help="PGN whose games are the openings, each played with both colours")
     parser.add_argument("--ponder", action="store_true", help="both engines think on the opponent's time")
     parser.add_argument("--adjudicate-loss", type=int, default=0,
-                        help="xboard adjudicates a loss when both engines agree on this many centipawns")
+                        help="xboard adjudicates a loss when both engines agree for 6 plies on a score below "
+                             "this (centipawns, negative, e.g. -1000)")
     parser.add_argument("--adjudicate-draw-moves", type=int, default=0,
                         help="xboard adjudicates a draw after this many moves")
+    parser.add_argument("--resume", action="store_true",
+                        help="keep the pairs that an earlier run into the same --out directory finished")
     parser.add_argument("--out", default=os.path.join(TOP, "build", "match-" + time.strftime("%Y%m%d-%H%M%S")))
     args = parser.parse_args()
     args.tc_text = args.tc
@@ -221,6 +245,8 @@ def main():
     if not os.path.exists(args.engine):
         raise SystemExit("no engine at %s (build it first: tools/start.sh or cmake)" % args.engine)
     print("match directory:", os.path.abspath(args.out), flush=True)
+    # A stop from outside takes the xboard processes (and their engines) and the X server down.
+    signal.signal(signal.SIGTERM, lambda *_: xg.stop_everything(143))
     return Match(args).run()
 
 

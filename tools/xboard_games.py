@@ -31,6 +31,20 @@ POLYGLOT = shutil.which("polyglot") or "/usr/games/polyglot"
 OUTSIDE_ENDS = {128 + signal.SIGTERM, 128 + signal.SIGKILL, 128 + signal.SIGHUP, 128 + signal.SIGPIPE}
 
 
+# The X servers and xboard processes started here, for stop_everything.
+RUNNING = set()
+
+
+def stop_everything(status):
+    """Ends every process group started here and the program (a signal handler's work)."""
+    for process in list(RUNNING):
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+    os._exit(status)
+
+
 class VirtualDisplay:
     """A private Xvfb; the server picks a free display number itself (-displayfd)."""
 
@@ -44,6 +58,7 @@ class VirtualDisplay:
             [XVFB, "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "640x480x24"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
+        RUNNING.add(self.process)
         os.close(write_end)
         text = b""
         deadline = time.time() + 30
@@ -67,6 +82,7 @@ class VirtualDisplay:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        RUNNING.discard(self.process)
 
 
 class Engine:
@@ -185,6 +201,7 @@ class XboardRun:
         with open(self.output, "w") as out:
             process = subprocess.Popen(self.arguments(), cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+            RUNNING.add(process)
             self.outcome = "finished"
             while process.poll() is None:
                 time.sleep(0.5)
@@ -209,6 +226,7 @@ class XboardRun:
                     break
             if process.poll() is None:
                 _stop_group(process)
+            RUNNING.discard(process)
         self.seconds = time.time() - started
         # Let the engines' guards write their records after xboard's end.
         time.sleep(0.5)
