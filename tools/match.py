@@ -77,7 +77,8 @@ class Match:
 
     def opponent(self, directory):
         if self.args.uci:
-            return xg.uci_engine(self.args.uci.split(), directory, self.args.opponent_name or "UCI")
+            words = self.args.uci.split()
+            return xg.uci_engine(words, directory, self.args.opponent_name or os.path.basename(words[0]))
         words = self.args.opponent.split()
         name = self.args.opponent_name or os.path.basename(words[0]).replace(".sh", "")
         return xg.Engine(words, directory, name)
@@ -180,8 +181,13 @@ class Match:
             score = wins + draws / 2
             elo, low, high = elo_estimate(wins, draws, losses)
             lines.append("score %.1f/%d (%.1f%%)" % (score, n, 100 * score / n))
-            lines.append("Elo difference %s, 95%% interval [%s, %s]" % (
-                format_elo(elo, "+inf" if score == n else "-inf"), format_elo(low, "-inf"), format_elo(high, "+inf")))
+            if wins == n or losses == n:
+                # Every game went one way: the score's spread is zero and the interval says nothing.
+                lines.append("Elo difference %s, 95%% interval not defined (every game %s)" % (
+                    "+inf" if wins == n else "-inf", "won" if wins == n else "lost"))
+            else:
+                lines.append("Elo difference %s, 95%% interval [%s, %s]" % (
+                    format_elo(elo, ""), format_elo(low, "-inf"), format_elo(high, "+inf")))
         faults = [(number, f, workdir) for number, _, fs, workdir in sorted(self.games) for f in fs]
         kinds = {"illegal move": 0, "time forfeit": 0, "crash": 0, "other": 0}
         for _, f, _ in faults:
