@@ -90,6 +90,12 @@ def check_run(name, run, watched, plies):
         faults.append("%s: %d games saved instead of 2" % (name, len(games)))
     if len(dialogue) < len(games):
         faults.append("%s: the debug file shows %d games for %d saved" % (name, len(dialogue), len(games)))
+    # Every engine process ends with status 0 when xboard tells it to quit.
+    for slot, codes in run.engine_ends().items():
+        if not codes:
+            faults.append("%s: no exit status recorded for the %s engine" % (name, slot))
+        elif any(codes):
+            faults.append("%s: the %s engine ended with status %s" % (name, slot, codes))
     report = []
     for index, game in enumerate(games):
         talk = dialogue[index] if index < len(dialogue) else None
