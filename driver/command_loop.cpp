@@ -318,13 +318,18 @@ std::string upper_case(std::string_view text) {
 
 // A line that is no command may be the opponent's move.
 void handle_typed_move(const std::string& upper) {
+  // Whether the line is a move does not depend on the side to move (only
+  // which castling O-O names does), and a search thread may still be playing
+  // its own move and changing the side to move: the side is read only after
+  // stop_search, and a line that is no move leaves the search alone.
   std::string text = upper;
-  const Move move = parse_move(text, game.side_to_move);
-  if (move == 0) {
+  if (parse_move(text, WHITE) == 0) {
     report_unknown(upper);
     return;
   }
   stop_search();
+  text = upper;
+  const Move move = parse_move(text, game.side_to_move);
   // Logged before it is played, so that its number and notation come from
   // the position before it; a move that turns out illegal is logged too.
   log_move(game, move, 0);
