@@ -138,6 +138,9 @@ class Game:
             text = move.uci()
             for engine in self.engines:
                 engine.send(text)
+            # The opening's moves count towards a move-count control, as the
+            # game's move numbers do for the engine and for xboard.
+            self.moves_made[self.board.turn] += 1
             self.push(move)
         mover = self.board.turn
         last_move = None
