@@ -102,10 +102,7 @@ class Match:
         workdir = os.path.join(self.out, "pair-%03d" % (pair + 1))
         os.makedirs(workdir, exist_ok=True)
         opening_file = os.path.join(workdir, "opening.pgn")
-        with open(opening_file, "w") as f:
-            f.write('[Event "%s"]\n[White "?"]\n[Black "?"]\n[Result "*"]\n\n%s *\n' % (
-                opening.tags.get("Event", "opening"), " ".join(
-                    ("%d. " % (i // 2 + 1) if i % 2 == 0 else "") + m for i, m in enumerate(opening.moves))))
+        xg.write_opening(opening_file, opening)
         trevask = xg.trevask_engine(self.args.engine, os.path.join(workdir, "trevask"), "Trevask")
         other = self.opponent(os.path.join(workdir, "opponent"))
         run = xg.XboardRun(workdir, trevask, other, games, self.args.tc, ponder=self.args.ponder,

@@ -409,9 +409,9 @@ def _false_claim(line, position, later_moves):
     return "but it is not true (%s)" % position.fen()
 
 
-def opening_plies_of(opening_file, index=1):
-    if not opening_file:
-        return 0
-    with open(opening_file) as f:
-        games = chess_rules.read_pgn(f.read())
-    return len(games[index - 1].moves)
+def write_opening(path, game):
+    """Writes one opening line as a one-game PGN for xboard's -loadGameFile."""
+    movetext = " ".join(("%d. " % (i // 2 + 1) if i % 2 == 0 else "") + m for i, m in enumerate(game.moves))
+    with open(path, "w") as f:
+        f.write('[Event "%s"]\n[White "?"]\n[Black "?"]\n[Result "*"]\n\n%s *\n' % (
+            game.tags.get("Event", "opening"), movetext))

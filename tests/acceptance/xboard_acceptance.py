@@ -54,9 +54,7 @@ def opening_file(workdir, index):
         opening = [g for g in chess_rules.read_pgn(f.read()) if g.moves][index]
     path = os.path.join(workdir, "opening.pgn")
     os.makedirs(workdir, exist_ok=True)
-    with open(path, "w") as f:
-        f.write('[Event "opening"]\n[White "?"]\n[Black "?"]\n[Result "*"]\n\n%s *\n' % " ".join(
-            ("%d. " % (i // 2 + 1) if i % 2 == 0 else "") + m for i, m in enumerate(opening.moves)))
+    xg.write_opening(path, opening)
     return path, len(opening.moves)
 
 
