@@ -178,10 +178,11 @@ class Match:
             score = wins + draws / 2
             elo, low, high = elo_estimate(wins, draws, losses)
             lines.append("score %.1f/%d (%.1f%%)" % (score, n, 100 * score / n))
-            if wins == n or losses == n:
+            if n in (wins, draws, losses):
                 # Every game went one way: the score's spread is zero and the interval says nothing.
                 lines.append("Elo difference %s, 95%% interval not defined (every game %s)" % (
-                    "+inf" if wins == n else "-inf", "won" if wins == n else "lost"))
+                    "+inf" if wins == n else "-inf" if losses == n else "+0",
+                    "won" if wins == n else "lost" if losses == n else "drawn"))
             else:
                 lines.append("Elo difference %s, 95%% interval [%s, %s]" % (
                     format_elo(elo, ""), format_elo(low, "-inf"), format_elo(high, "+inf")))
