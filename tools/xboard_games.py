@@ -271,6 +271,7 @@ def read_dialogue(path):
     'thinking' {slot: count}, 'other' [(slot, line)] (anything an engine said that is none of those)."""
     games = []
     current = None
+    finished = None     # the game xboard has just ended: a claim may still arrive for it
     with open(path, errors="replace") as f:
         for raw in f:
             m = DEBUG_LINE.match(raw.rstrip("\n"))
@@ -280,18 +281,23 @@ def read_dialogue(path):
             text = text.rstrip("\r")
             if direction == ">":
                 if text == "new":
+                    finished = None
                     if current is None:
                         current = {"moves": [], "claims": [], "resigns": [], "thinking": {}, "other": []}
                         games.append(current)
-                elif text.startswith("result"):
-                    current = None
-                continue
-            if current is None:
+                elif text.startswith("result") and current is not None:
+                    finished, current = current, None
                 continue
             # xboard's debug file shows some lines it acted on (a resignation, the
             # banner) lower-cased behind "# ".
             if text.startswith("# ") and re.fullmatch(r"resign|(1-0|0-1|1/2-1/2) \{.*", text[2:], re.I):
                 text = text[2:]
+            if current is None:
+                # A claim that follows xboard's own verdict (xboard ends a mate
+                # itself when the move arrives) must be true all the same.
+                if finished is not None and CLAIM.match(text):
+                    finished["claims"].append((slot, text, len(finished["moves"])))
+                continue
             if text.startswith("move "):
                 current["moves"].append((slot, text[5:].strip()))
             elif CLAIM.match(text):
