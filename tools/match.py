@@ -18,6 +18,7 @@ import concurrent.futures
 import math
 import os
 import re
+import shutil
 import signal
 import sys
 import threading
@@ -104,6 +105,11 @@ class Match:
         opening_file = os.path.join(workdir, "opening.pgn")
         xg.write_opening(opening_file, opening)
         trevask = xg.trevask_engine(self.args.engine, os.path.join(workdir, "trevask"), "Trevask")
+        # The engine reads its configuration and its book from its working directory; each pair
+        # gets copies, since the book learns from results in place.
+        for source, name in ((self.args.config, "trevask.cfg"), (self.args.book, "Trevask.bo2")):
+            if source:
+                shutil.copyfile(source, os.path.join(trevask.directory, name))
         other = self.opponent(os.path.join(workdir, "opponent"))
         run = xg.XboardRun(workdir, trevask, other, games, self.args.tc, ponder=self.args.ponder,
                            opening=opening_file, extra_options=self.adjudication())
@@ -234,6 +240,8 @@ def main():
     parser.add_argument("--concurrency", type=int, default=1, help="xboard processes at once (each plays a pair)")
     parser.add_argument("--openings", default=os.path.join(TOP, "tools", "openings.pgn"),
                         help="PGN whose games are the openings, each played with both colours")
+    parser.add_argument("--config", help="a trevask.cfg for the engine's working directory")
+    parser.add_argument("--book", help="an opening book (Trevask.bo2) for the engine's working directory")
     parser.add_argument("--ponder", action="store_true", help="both engines think on the opponent's time")
     parser.add_argument("--adjudicate-loss", type=int, default=0,
                         help="xboard adjudicates a loss when both engines agree for 6 plies on a score below "
