@@ -131,17 +131,20 @@ class Match:
             for index in range(games):
                 number = 2 * pair + index + 1
                 if index < len(saved):
-                    summary, faults = xg.check_game(saved[index], dialogue[index] if index < len(dialogue) else None,
-                                                    ["first"], plies)
+                    talk = dialogue[index] if index < len(dialogue) else None
+                    summary, faults = xg.check_game(saved[index], talk, ["first"], plies)
+                    if talk and "first" in talk["clock"]:
+                        summary["clock"] = talk["clock"]["first"] / 100
                 else:
                     summary, faults = {"white": "?", "black": "?", "result": None, "reason": "not played",
                                        "plies": 0}, ["game not played to its end (%s)" % run.outcome]
                 if index == len(saved) or (index == len(saved) - 1 and run.outcome != "finished"):
                     faults += run.faults
                 self.games.append((number, summary, faults, workdir))
-                self.log.write("game %d: %s - %s %s {%s} %d plies%s\n" % (
+                self.log.write("game %d: %s - %s %s {%s} %d plies%s%s\n" % (
                     number, summary["white"], summary["black"], summary["result"], summary["reason"],
-                    summary["plies"], "".join("\n  FAULT " + f for f in faults)))
+                    summary["plies"], ", Trevask's smallest clock %.2f s" % summary["clock"] if "clock" in summary else "",
+                    "".join("\n  FAULT " + f for f in faults)))
             if run.outcome != "finished" and len(saved) >= games:
                 self.run_faults.append("pair %d: %s" % (pair + 1, "; ".join(run.faults)))
             self.log.flush()
@@ -192,6 +195,9 @@ class Match:
             else:
                 lines.append("Elo difference %s, 95%% interval [%s, %s]" % (
                     format_elo(elo, ""), format_elo(low, "-inf"), format_elo(high, "+inf")))
+        clocks = [(summary["clock"], number) for number, summary, _, _ in self.games if "clock" in summary]
+        if clocks:
+            lines.append("Trevask's smallest clock before a move: %.2f s (game %d)" % min(clocks))
         faults = [(number, f, workdir) for number, _, fs, workdir in sorted(self.games) for f in fs]
         kinds = {"illegal move": 0, "time forfeit": 0, "crash": 0, "other": 0}
         for _, f, _ in faults:

@@ -268,7 +268,8 @@ CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2)\s*\{([^}]*)\}")
 def read_dialogue(path):
     """The engines' dialogue from xboard's debug file, split into games: for each game a dict
     with 'moves' [(slot, text)], 'claims' [(slot, line, moves_before)], 'resigns' [(slot, moves_before)],
-    'thinking' {slot: count}, 'other' [(slot, line)] (anything an engine said that is none of those)."""
+    'thinking' {slot: count}, 'other' [(slot, line)] (anything an engine said that is none of those),
+    'clock' {slot: the smallest clock xboard gave it before a move, in centiseconds}."""
     games = []
     current = None
     finished = None     # the game xboard has just ended: a claim may still arrive for it
@@ -283,10 +284,15 @@ def read_dialogue(path):
                 if text == "new":
                     finished = None
                     if current is None:
-                        current = {"moves": [], "claims": [], "resigns": [], "thinking": {}, "other": []}
+                        current = {"moves": [], "claims": [], "resigns": [], "thinking": {}, "other": [],
+                                   "clock": {}}
                         games.append(current)
                 elif text.startswith("result") and current is not None:
                     finished, current = current, None
+                elif text.startswith("time ") and current is not None:
+                    # The engine's own clock before each of its moves, in centiseconds.
+                    centiseconds = int(text.split()[1])
+                    current["clock"][slot] = min(centiseconds, current["clock"].get(slot, centiseconds))
                 continue
             # xboard's debug file shows some lines it acted on (a resignation, the
             # banner) lower-cased behind "# ".
