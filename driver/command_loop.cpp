@@ -331,10 +331,10 @@ std::string upper_case(std::string_view text) {
 
 // A line that is no command may be the opponent's move.
 void handle_typed_move(const std::string& upper) {
-  // Whether the line is a move at all does not depend on the side to move
-  // (only what castling means does), and the side to move may be changing
-  // on the search thread while it plays its own move: it is read only once
-  // that thread has stopped.
+  // Whether the line is a move does not depend on the side to move (only
+  // which castling O-O names does), and a search thread may still be playing
+  // its own move and changing the side to move: the side is read only after
+  // stop_search, and a line that is no move leaves the search alone.
   std::string text = upper;
   if (parse_move(text, WHITE) == 0) {
     report_unknown(upper);

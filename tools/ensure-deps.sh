@@ -12,6 +12,9 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/share/gaviotatb/gtb4/kqk.gtb.cp4 ] || need+=(gaviotatb)
 # The default opening book is built from the opening lines this package ships.
 [ -f /usr/share/pgn-extract/eco.pgn ] || need+=(pgn-extract)
+# --tests: GoogleTest, and what the xboard acceptance test plays with;
+# --games: the latter alone (the match tool). xboard, the X server it needs
+# even without a window, fairymax as an opponent and polyglot for UCI engines.
 if [ "${1:-}" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   # The fuzz stage: clang with its libFuzzer runtime.
@@ -21,6 +24,13 @@ if [ "${1:-}" = "--tests" ]; then
   # The install test renders the manual page.
   command -v groff >/dev/null 2>&1 || need+=(groff-base)
   command -v man >/dev/null 2>&1 || need+=(man-db)
+fi
+if [ "${1:-}" = "--tests" ] || [ "${1:-}" = "--games" ]; then
+  [ -x /usr/games/xboard ] || need+=(xboard)
+  command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
+  [ -x /usr/games/fairymax ] || need+=(fairymax)
+  [ -x /usr/games/polyglot ] || need+=(polyglot)
+  command -v python3 >/dev/null 2>&1 || need+=(python3)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

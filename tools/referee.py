@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""Time-control referee: plays the engine against itself and keeps real clocks.
+
+Two engine processes speak xboard protocol 2 with the referee (new, level,
+time and otim before every move, the moves themselves). A side's clock runs
+from the moment the opponent's move (or "go") is written to the moment its
+"move" line is read; increments are added after every move and the base time
+again after every completed move-count control. A side whose clock falls
+below zero loses on time. Games end on mate, stalemate, the draw rules, a
+resignation, an illegal move, a crash, or a draw by adjudication after
+--max-moves moves; the engines' claims are checked against an independent
+rules checker.
+
+Reported per game and overall: the smallest clock each side had left after a
+move (the worst margin), time forfeits, illegal moves, false claims, crashes.
+
+  tools/referee.py --tc 0:05+0.1 --games 10 --parallel 2
+  tools/referee.py --tc 2+1 --games 4
+  tools/referee.py --tc 40/1 --games 4
+
+A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss and the
+increment in seconds (fractions allowed: the engine is told the whole seconds,
+as the protocol's level command carries, and the referee adds the exact value).
+"""
+
+import argparse
+import concurrent.futures
+import os
+import queue
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chess_rules  # noqa: E402
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2)\s*\{([^}]*)\}")
+
+
+def parse_time_control(text):
+    m = re.fullmatch(r"(?:(\d+)/)?(\d+)(?::(\d\d))?(?:\+(\d+(?:\.\d+)?))?", text)
+    if not m:
+        raise argparse.ArgumentTypeError("time control as MOVES/BASE+INC, e.g. 40/1, 2+1, 0:05+0.1")
+    moves = int(m.group(1) or 0)
+    minutes, seconds = int(m.group(2)), int(m.group(3) or 0)
+    increment = float(m.group(4) or 0)
+    return moves, minutes * 60 + seconds, increment
+
+
+class EngineProcess:
+    """One engine, its output read on a thread into a queue of (arrival time, line)."""
+
+    def __init__(self, binary, workdir, name):
+        os.makedirs(workdir, exist_ok=True)
+        link = os.path.join(workdir, "trevask")
+        if not os.path.lexists(link):
+            os.symlink(os.path.abspath(binary), link)
+        self.name = name
+        self.process = subprocess.Popen(["./trevask"], cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self.lines = queue.Queue()
+        self.transcript = open(os.path.join(workdir, "dialogue.txt"), "w", buffering=1)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put((time.monotonic(), line.rstrip("\n")))
+        self.lines.put((time.monotonic(), None))
+
+    def send(self, text):
+        self.transcript.write("> %s\n" % text)
+        self.process.stdin.write(text + "\n")
+        self.process.stdin.flush()
+
+    def next_line(self, timeout):
+        try:
+            arrival, line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            return None, ""
+        self.transcript.write("< %s\n" % line if line is not None else "< (end of output)\n")
+        return arrival, line
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def close(self):
+        try:
+            if self.alive():
+                self.send("quit")
+            self.process.wait(5)
+        except (OSError, subprocess.TimeoutExpired, BrokenPipeError):
+            self.process.kill()
+            self.process.wait()
+        self.transcript.close()
+        return self.process.returncode
+
+
+class Game:
+    def __init__(self, number, engines, opening, control, max_moves, ponder):
+        self.number = number
+        self.engines = engines          # [white, black]
+        self.opening = opening          # list of Move
+        self.moves_per_control, self.base, self.increment = control
+        self.max_moves, self.ponder = max_moves, ponder
+        self.board = chess_rules.Board()
+        self.clock = [float(self.base), float(self.base)]
+        self.moves_made = [0, 0]
+        self.worst = [float(self.base), float(self.base)]
+        self.faults = []
+        self.claims = []
+        self.result, self.reason = None, None
+        self.moves = []
+
+    def push(self, move):
+        self.board.push(move)
+        self.moves.append(move)
+
+    def level_command(self):
+        base = "%d:%02d" % (self.base // 60, self.base % 60) if self.base % 60 else "%d" % (self.base // 60)
+        return "level %d %s %d" % (self.moves_per_control, base, int(self.increment))
+
+    def centiseconds(self, side):
+        return max(1, int(self.clock[side] * 100))
+
+    def play(self):
+        for engine in self.engines:
+            engine.send("new")
+            engine.send(self.level_command())
+            engine.send("post")
+            engine.send("hard" if self.ponder else "easy")
+            engine.send("force")
+        for move in self.opening:
+            text = move.uci()
+            for engine in self.engines:
+                engine.send(text)
+            # The opening's moves count towards a move-count control, as the
+            # game's move numbers do for the engine and for xboard.
+            self.moves_made[self.board.turn] += 1
+            self.push(move)
+        mover = self.board.turn
+        last_move = None
+        going = set()
+        while self.result is None:
+            engine, other = self.engines[mover], self.engines[1 - mover]
+            engine.send("time %d" % self.centiseconds(mover))
+            engine.send("otim %d" % self.centiseconds(1 - mover))
+            started = time.monotonic()
+            # Each engine is in force mode until its first turn: it gets the last move
+            # there, then "go"; later the opponent's move alone starts its search.
+            if last_move is not None:
+                engine.send(last_move)
+            if engine not in going:
+                engine.send("go")
+                going.add(engine)
+            reply = self.await_move(engine, mover, started)
+            if reply is None:
+                break
+            arrival, text = reply
+            used = arrival - started
+            self.clock[mover] -= used
+            self.worst[mover] = min(self.worst[mover], self.clock[mover])
+            if self.clock[mover] < 0:
+                self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "%s loses on time" % "WB"[mover])
+                self.faults.append("time forfeit by %s (%.3f s over) at move %d" % (
+                    "White" if mover == 0 else "Black", -self.clock[mover], self.board.fullmove))
+                break
+            move = self.board.parse_coordinate(text)
+            if move is None:
+                self.faults.append("illegal move '%s' by %s in %s" % (text, "WB"[mover], self.board.fen()))
+                self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "illegal move")
+                break
+            self.push(move)
+            self.moves_made[mover] += 1
+            self.clock[mover] += self.increment
+            if self.moves_per_control and self.moves_made[mover] % self.moves_per_control == 0:
+                self.clock[mover] += self.base
+            last_move = move.uci()
+            self.drain_claims(engine, 0.05)
+            if self.adjudicate():
+                break
+            mover = 1 - mover
+        # Claims or words that arrive right after the end still count.
+        for engine in self.engines:
+            self.drain_claims(engine, 0.2)
+        for engine in self.engines:
+            if engine.alive():
+                engine.send("result %s {%s}" % (self.result or "*", self.reason or ""))
+        self.check_claims()
+        return self
+
+    def await_move(self, engine, mover, started):
+        while True:
+            # Past the clock and a grace of 10 s the engine is hung: stop waiting.
+            remaining = self.clock[mover] - (time.monotonic() - started) + 10
+            arrival, line = engine.next_line(max(0.01, remaining))
+            if line is None:
+                if arrival is None:
+                    self.faults.append("%s did not move within its time and 10 s more (hang)" % "WB"[mover])
+                    self.finish("0-1" if mover == 0 else "1-0", "hang")
+                else:
+                    self.faults.append("%s engine ended during the game (crash, status %s)" % (
+                        "WB"[mover], engine.process.wait()))
+                    self.finish("0-1" if mover == 0 else "1-0", "crash")
+                return None
+            if line.startswith("move "):
+                return arrival, line[5:].strip()
+            if line.strip() == "resign":
+                self.finish("0-1" if mover == 0 else "1-0", "%s resigns" % ("White" if mover == 0 else "Black"))
+                return None
+            self.note_claim(line, mover)
+
+    def note_claim(self, line, side):
+        m = CLAIM.match(line)
+        if m:
+            self.claims.append((side, line, len(self.board.history)))
+
+    def drain_claims(self, engine, wait):
+        deadline = time.monotonic() + wait
+        while True:
+            arrival, line = engine.next_line(max(0.0, deadline - time.monotonic()))
+            if arrival is None or line is None:
+                return
+            self.note_claim(line, self.engines.index(engine))
+
+    def adjudicate(self):
+        status = self.board.status()
+        if status["end"] == "checkmate":
+            self.finish("0-1" if status["turn"] == chess_rules.WHITE else "1-0", "checkmate")
+        elif status["end"] == "stalemate":
+            self.finish("1/2-1/2", "stalemate")
+        elif status["repetitions"] >= 3:
+            self.finish("1/2-1/2", "threefold repetition")
+        elif status["halfmoves"] >= 100:
+            self.finish("1/2-1/2", "fifty-move rule")
+        elif status["insufficient"]:
+            self.finish("1/2-1/2", "insufficient material")
+        elif self.board.fullmove > self.max_moves:
+            self.finish("1/2-1/2", "adjudicated after %d moves" % self.max_moves)
+        return self.result is not None
+
+    def check_claims(self):
+        """Every claim must be true of the position after the move it follows."""
+        positions = {}
+        board = chess_rules.Board()
+        positions[len(board.history)] = board.copy()
+        for move in self.moves:
+            board.push(move)
+            positions[len(board.history)] = board.copy()
+        for side, line, plies in self.claims:
+            position = positions.get(plies)
+            m = CLAIM.match(line)
+            result, reason = m.group(1), m.group(2)
+            s = position.status()
+            ok = {"mates": s["end"] == "checkmate", "Stalemate": s["end"] == "stalemate",
+                  "repetition": s["repetitions"] >= 3, "50 moves": s["halfmoves"] >= 100,
+                  "Insufficient": s["insufficient"]}
+            verdict = next((value for key, value in ok.items() if key in reason), False)
+            if not verdict:
+                self.faults.append("false claim '%s' by %s in %s" % (line, "WB"[side], position.fen()))
+
+    def finish(self, result, reason):
+        if self.result is None:
+            self.result, self.reason = result, reason
+
+
+def play_game(args, number, opening):
+    workdir = os.path.join(args.out, "game-%03d" % number)
+    names = ["white", "black"]
+    engines = [EngineProcess(args.engine, os.path.join(workdir, n), n) for n in names]
+    game = None
+    try:
+        for engine in engines:
+            engine.send("xboard")
+            engine.send("protover 2")
+        game = Game(number, engines, opening, args.tc, args.max_moves, args.ponder)
+        game.play()
+    finally:
+        codes = [engine.close() for engine in engines]
+    if game is not None:
+        for side, code in enumerate(codes):
+            if code not in (0, None) and "crash" not in (game.reason or ""):
+                game.faults.append("%s engine ended with status %s" % ("WB"[side], code))
+    return game
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--engine", default=os.path.join(TOP, "build", "release", "trevask"))
+    parser.add_argument("--tc", default="0:05+0.1", help="MOVES/BASE+INC, e.g. 40/1, 2+1, 0:05+0.1")
+    parser.add_argument("--games", type=int, default=10)
+    parser.add_argument("--parallel", type=int, default=1, help="games at once (the engines' cores: at most 2)")
+    parser.add_argument("--max-moves", type=int, default=150, help="adjudicate a draw after this many moves")
+    parser.add_argument("--ponder", action="store_true")
+    parser.add_argument("--openings", default=os.path.join(TOP, "tools", "openings.pgn"))
+    parser.add_argument("--out", default=None, help="directory for the dialogues (default a temporary one)")
+    args = parser.parse_args()
+    args.tc_text = args.tc
+    args.tc = parse_time_control(args.tc)
+    args.out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="referee-"))
+    with open(args.openings) as f:
+        openings = [chess_rules.replay(g)[1] for g in chess_rules.read_pgn(f.read()) if g.moves]
+    print("referee: %d games at %s, %d at once, dialogues in %s" % (args.games, args.tc_text, args.parallel, args.out),
+          flush=True)
+    games = []
+    with concurrent.futures.ThreadPoolExecutor(args.parallel) as pool:
+        futures = [pool.submit(play_game, args, n + 1, openings[(n // 2) % len(openings)]) for n in range(args.games)]
+        for future in futures:
+            game = future.result()
+            games.append(game)
+            print("game %2d: %-7s {%s} %3d moves; worst margin White %.2f s, Black %.2f s%s" % (
+                game.number, game.result, game.reason, game.board.fullmove, game.worst[0], game.worst[1],
+                "".join("\n  FAULT " + f for f in game.faults)), flush=True)
+    forfeits = sum(1 for g in games for f in g.faults if f.startswith("time forfeit"))
+    illegal = sum(1 for g in games for f in g.faults if f.startswith("illegal"))
+    crashes = sum(1 for g in games for f in g.faults if "crash" in f or "status" in f or "hang" in f)
+    claims = sum(1 for g in games for f in g.faults if f.startswith("false claim"))
+    worst = min(min(g.worst) for g in games)
+    worst_game = min(games, key=lambda g: min(g.worst))
+    print("overall at %s: %d games, worst margin %.2f s (game %d), time forfeits %d, illegal moves %d, "
+          "false claims %d, crashes or hangs %d" % (args.tc_text, len(games), worst, worst_game.number, forfeits,
+                                                     illegal, claims, crashes))
+    return 1 if forfeits or illegal or crashes or claims else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

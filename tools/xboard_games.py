@@ -1,0 +1,429 @@
+"""Plays engine games through the real xboard program, unattended, and checks them.
+
+Used by the xboard acceptance test and by tools/match.py. xboard 4.9 needs an
+X display even with -noGUI, so every run gets a private Xvfb. Its GTK build
+does not notice an engine's pipe closing (a dead engine simply loses on time
+while xboard spins), so every engine runs under tools/engine-guard.sh, which
+records its exit status, and the runner watches those records itself.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chess_rules  # noqa: E402
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+GUARD = os.path.join(TOOLS, "engine-guard.sh")
+XBOARD = shutil.which("xboard") or "/usr/games/xboard"
+XVFB = shutil.which("Xvfb") or "/usr/bin/Xvfb"
+# Debian's fairymax, through a wrapper that keeps it from crashing on a line it misreads.
+FAIRYMAX = os.path.join(TOOLS, "fairymax.sh")
+POLYGLOT = shutil.which("polyglot") or "/usr/games/polyglot"
+
+# Exit statuses that mean the engine was ended from outside (xboard's kill at
+# the end of a match, or ours), not that it failed.
+OUTSIDE_ENDS = {128 + signal.SIGTERM, 128 + signal.SIGKILL, 128 + signal.SIGHUP, 128 + signal.SIGPIPE}
+
+
+# The X servers and xboard processes started here, for stop_everything.
+RUNNING = set()
+
+
+def stop_everything(status):
+    """Ends every process group started here and the program (a signal handler's work)."""
+    for process in list(RUNNING):
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+    os._exit(status)
+
+
+class VirtualDisplay:
+    """A private Xvfb; the server picks a free display number itself (-displayfd)."""
+
+    def __init__(self):
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            [XVFB, "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "640x480x24"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        RUNNING.add(self.process)
+        os.close(write_end)
+        text = b""
+        deadline = time.time() + 30
+        while not text.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            text += chunk
+        os.close(read_end)
+        if not text.strip():
+            self.__exit__(None, None, None)
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + text.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        RUNNING.discard(self.process)
+
+
+class Engine:
+    """An xboard engine: the command (a list), its working directory, and its name in the games."""
+
+    def __init__(self, command, directory, name):
+        self.command, self.directory, self.name = list(command), directory, name
+        os.makedirs(directory, exist_ok=True)
+
+
+def uci_engine(command, directory, name):
+    """A UCI engine, spoken to through polyglot (the command is one word: polyglot starts it)."""
+    os.makedirs(directory, exist_ok=True)
+    return Engine([POLYGLOT, "-noini", "-ec", _command_text(command), "-ed", os.path.abspath(directory)],
+                  directory, name)
+
+
+def trevask_engine(binary, directory, name="Trevask"):
+    """The engine started from a scratch working directory: it writes its game log beside the
+    path it was started by and reads trevask.cfg (and its book) from its working directory, so
+    it is started as ./trevask through a link in that directory."""
+    os.makedirs(directory, exist_ok=True)
+    link = os.path.join(directory, "trevask")
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(os.path.abspath(binary), link)
+    return Engine(["./trevask"], directory, name)
+
+
+def _command_text(words):
+    for word in words:
+        if re.search(r"[\s\"']", word):
+            raise ValueError("xboard splits engine commands at blanks; no blanks or quotes allowed: %r" % word)
+    return " ".join(words)
+
+
+class XboardRun:
+    """One xboard process playing a match of `games` games between two engines."""
+
+    def __init__(self, workdir, first, second, games, level, ponder=False, opening=None,
+                 opening_index=1, extra_options=(), timeout=None):
+        self.workdir = os.path.abspath(workdir)
+        self.first, self.second = first, second
+        self.games, self.level, self.ponder = games, level, ponder
+        self.opening, self.opening_index = opening, opening_index
+        self.extra_options = list(extra_options)
+        self.timeout = timeout
+        self.pgn = os.path.join(self.workdir, "games.pgn")
+        self.debug = os.path.join(self.workdir, "xboard-debug.txt")
+        self.output = os.path.join(self.workdir, "xboard-output.txt")
+        self.status = {"first": os.path.join(self.workdir, "first.status"),
+                       "second": os.path.join(self.workdir, "second.status")}
+        self.outcome = None     # 'finished', 'crash', 'hang' or 'error'
+        self.faults = []        # texts naming what went wrong outside the games
+        self.seconds = 0.0
+
+    def _engine_options(self, slot, engine):
+        letter = slot[0]
+        words = [GUARD, self.status[slot]] + engine.command
+        options = ["-%scp" % letter, _command_text(words), "-%sd" % letter, os.path.abspath(engine.directory),
+                   "-%sn" % letter, engine.name]
+        return options
+
+    def arguments(self):
+        moves, base, increment = self.level
+        args = [XBOARD, "-noGUI", "-popupExitMessage", "false", "-soundProgram", "true",
+                "-matchGames", str(self.games), "-matchPause", "200",
+                "-tc", base, "-mps", str(moves)] + (["-inc", str(increment)] if increment or not moves else []) + [
+                "-saveGameFile", self.pgn, "-autoSaveGames", "true", "-pgnExtendedInfo", "true",
+                "-debugMode", "true", "-nameOfDebugFile", self.debug, "-engineDebugOutput", "2",
+                "-autoCallFlag", "true", "-testClaims", "true", "-checkMates", "true",
+                "-materialDraws", "true", "-trivialDraws", "false", "-ruleMoves", "51", "-repeatsToDraw", "6",
+                "-ponderNextMove", "true" if self.ponder else "false",
+                "-saveSettingsOnExit", "false", "-niceEngines", "0"]
+        args += self._engine_options("first", self.first) + self._engine_options("second", self.second)
+        if self.opening:
+            args += ["-loadGameFile", os.path.abspath(self.opening), "-loadGameIndex", str(self.opening_index)]
+        return args + self.extra_options
+
+    def engine_ends(self):
+        """For each slot, the recorded exit statuses (one per engine process that ended)."""
+        ends = {}
+        for slot, path in self.status.items():
+            codes = []
+            if os.path.exists(path):
+                with open(path) as f:
+                    codes = [int(line.split()[0]) for line in f if line.strip()]
+            ends[slot] = codes
+        return ends
+
+    def crashes(self):
+        """Engine ends that are failures: a signal of its own or a non-zero status. An engine that
+        ended while xboard still ran a game is found by the game checks (it loses on time)."""
+        found = []
+        for slot, codes in self.engine_ends().items():
+            for code in codes:
+                if code != 0 and code not in OUTSIDE_ENDS:
+                    found.append((slot, code))
+        return found
+
+    def run(self, display):
+        os.makedirs(self.workdir, exist_ok=True)
+        home = os.path.join(self.workdir, "home")
+        os.makedirs(home, exist_ok=True)
+        for path in [self.pgn, self.debug, *self.status.values()]:
+            if os.path.exists(path):
+                os.remove(path)
+        env = dict(os.environ, HOME=home, DISPLAY=display)
+        moves, base, increment = self.level
+        if self.timeout is None:
+            # Generous: every game at the full length of three controls on each side.
+            minutes, _, seconds = base.partition(":")
+            per_control = int(minutes) * 60 + (int(seconds) if seconds else 0)
+            self.timeout = self.games * (2 * 3 * per_control + 200 * increment + 60) + 60
+        started = time.time()
+        with open(self.output, "w") as out:
+            process = subprocess.Popen(self.arguments(), cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+            RUNNING.add(process)
+            self.outcome = "finished"
+            while process.poll() is None:
+                time.sleep(0.5)
+                if self.crashes():
+                    self.outcome = "crash"
+                    break
+                now = time.time()
+                if now - started > self.timeout:
+                    self.outcome = "hang"
+                    self.faults.append("xboard still running after %d s: stopped" % self.timeout)
+                    break
+                # The debug file grows with every line of the dialogue; silence means a hang.
+                quiet = now - (os.path.getmtime(self.debug) if os.path.exists(self.debug) else started)
+                if quiet > STALL_SECONDS:
+                    self.outcome = "hang"
+                    self.faults.append("no word between xboard and the engines for %d s: stopped" % quiet)
+                    break
+                fatal = _fatal_message(self.output)
+                if fatal:
+                    self.outcome = "error"
+                    self.faults.append("xboard: " + fatal)
+                    break
+            if process.poll() is None:
+                _stop_group(process)
+            RUNNING.discard(process)
+        self.seconds = time.time() - started
+        # Let the engines' guards write their records after xboard's end.
+        time.sleep(0.5)
+        for slot, code in self.crashes():
+            self.faults.append("%s engine (%s) ended with status %d" % (
+                slot, (self.first if slot == "first" else self.second).name, code))
+        return self
+
+
+STALL_SECONDS = 90
+
+
+def _fatal_message(path):
+    with open(path, errors="replace") as f:
+        for line in f:
+            if re.search(r"Failed to start|Can't have a match|Error writing|Unrecognized", line):
+                return line.strip()
+    return None
+
+
+def _stop_group(process):
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+# --- reading what xboard left ---------------------------------------------
+DEBUG_LINE = re.compile(r"^(\d+) ([<>])(first|second)\s*: ?(.*)$")
+THINKING = re.compile(r"^\s*(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\b\s*(.*)$")
+CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2)\s*\{([^}]*)\}")
+
+
+def read_dialogue(path):
+    """The engines' dialogue from xboard's debug file, split into games: for each game a dict
+    with 'moves' [(slot, text)], 'claims' [(slot, line, moves_before)], 'resigns' [(slot, moves_before)],
+    'thinking' {slot: count}, 'other' [(slot, line)] (anything an engine said that is none of those),
+    'clock' {slot: the smallest clock xboard gave it before a move, in centiseconds}."""
+    games = []
+    current = None
+    finished = None     # the game xboard has just ended: a claim may still arrive for it
+    with open(path, errors="replace") as f:
+        for raw in f:
+            m = DEBUG_LINE.match(raw.rstrip("\n"))
+            if not m:
+                continue
+            _, direction, slot, text = m.groups()
+            text = text.rstrip("\r")
+            if direction == ">":
+                if text == "new":
+                    finished = None
+                    if current is None:
+                        current = {"moves": [], "claims": [], "resigns": [], "thinking": {}, "other": [],
+                                   "clock": {}}
+                        games.append(current)
+                elif text.startswith("result") and current is not None:
+                    finished, current = current, None
+                elif text.startswith("time ") and current is not None:
+                    # The engine's own clock before each of its moves, in centiseconds.
+                    centiseconds = int(text.split()[1])
+                    current["clock"][slot] = min(centiseconds, current["clock"].get(slot, centiseconds))
+                continue
+            # xboard's debug file shows some lines it acted on (a resignation, the
+            # banner) lower-cased behind "# ".
+            if text.startswith("# ") and re.fullmatch(r"resign|(1-0|0-1|1/2-1/2) \{.*", text[2:], re.I):
+                text = text[2:]
+            if current is None:
+                # A claim that follows xboard's own verdict (xboard ends a mate
+                # itself when the move arrives) must be true all the same.
+                if finished is not None and CLAIM.match(text):
+                    finished["claims"].append((slot, text, len(finished["moves"])))
+                continue
+            if text.startswith("move "):
+                current["moves"].append((slot, text[5:].strip()))
+            elif CLAIM.match(text):
+                current["claims"].append((slot, text, len(current["moves"])))
+            elif text.strip() == "resign":
+                current["resigns"].append((slot, len(current["moves"])))
+            elif THINKING.match(text):
+                current["thinking"][slot] = current["thinking"].get(slot, 0) + 1
+            else:
+                current["other"].append((slot, text))
+    return games
+
+
+SCORE_COMMENT = re.compile(r"^[+-]?\d+\.\d+/\d+")
+FORBIDDEN_ENDS = re.compile(r"on time|illegal|false|forfeit|invalid|crash|died|disconnect|xboard exit|abort", re.I)
+
+
+def check_game(game, dialogue, engine_slots, opening_plies):
+    """Checks one saved game against the rules and the dialogue that produced it.
+    engine_slots: the slots ('first'/'second') whose claims are checked. Returns (summary, faults)."""
+    faults = []
+    board, played, error = chess_rules.replay(game)
+    summary = {"white": game.tags.get("White"), "black": game.tags.get("Black"), "result": game.result,
+               "reason": game.result_comment, "plies": len(game.moves), "final": board.fen(),
+               "status": board.status()}
+    if error:
+        faults.append("the saved game has an illegal move: " + error)
+        return summary, faults
+    status = summary["status"]
+    reason = game.result_comment
+    result = game.result
+    # How the game ended, as the final position shows it.
+    if result not in ("1-0", "0-1", "1/2-1/2"):
+        faults.append("no result (%s {%s})" % (result, reason))
+    elif FORBIDDEN_ENDS.search(reason):
+        faults.append("the game ended by '%s'" % reason)
+    elif status["end"] == "checkmate":
+        winner = "0-1" if status["turn"] == chess_rules.WHITE else "1-0"
+        if result != winner:
+            faults.append("checkmate on the board but the result is %s {%s}" % (result, reason))
+    elif status["end"] == "stalemate":
+        if result != "1/2-1/2":
+            faults.append("stalemate on the board but the result is %s {%s}" % (result, reason))
+    elif result == "1/2-1/2":
+        if not (status["repetitions"] >= 3 or status["halfmoves"] >= 100 or status["insufficient"]
+                or "adjudication" in reason.lower() or "agree" in reason.lower()):
+            faults.append("a draw {%s} that the final position does not show (%s)" % (reason, status))
+    elif not re.search(r"resign|adjudication", reason, re.I):
+        faults.append("a decisive result {%s} without mate, resignation or adjudication" % reason)
+
+    # The moves the engines sent, in order, must be the moves of the game after the opening:
+    # then nothing else an engine printed was taken for a move.
+    if dialogue is not None:
+        board = chess_rules.Board(game.tags.get("FEN", chess_rules.START_FEN))
+        for move in played[:opening_plies]:
+            board.push(move)
+        sent = dialogue["moves"]
+        for index, move in enumerate(played[opening_plies:]):
+            if index >= len(sent):
+                faults.append("ply %d (%s) was never sent as a move by an engine" % (
+                    opening_plies + index + 1, move.uci()))
+                break
+            slot, text = sent[index]
+            said = board.parse_coordinate(text)
+            if said != move:
+                faults.append("ply %d: the game has %s but the engine sent 'move %s'" % (
+                    opening_plies + index + 1, move.uci(), text))
+                break
+            board.push(move)
+        # Claims: each one the watched engines made must be true of the position it was made in.
+        for slot, line, moves_before in dialogue["claims"]:
+            if slot not in engine_slots:
+                continue
+            position = chess_rules.Board(game.tags.get("FEN", chess_rules.START_FEN))
+            for move in played[:opening_plies + moves_before]:
+                position.push(move)
+            # A claim may follow the claimer's own move or the opponent's: it holds for the
+            # position after every move xboard had passed on by then.
+            fault = _false_claim(line, position, played[opening_plies + moves_before:])
+            if fault:
+                faults.append("%s engine claimed '%s' %s" % (slot, line, fault))
+    return summary, faults
+
+
+def _false_claim(line, position, later_moves):
+    """None when the claim holds in the position or after one of the moves xboard played
+    before acting on it; otherwise a text saying why it is false."""
+    m = CLAIM.match(line)
+    result, reason = m.group(1), m.group(2)
+    candidates = [position]
+    board = position
+    for move in later_moves[:1]:
+        board = board.copy()
+        board.push(move)
+        candidates.append(board)
+    for board in candidates:
+        s = board.status()
+        if "mates" in reason:
+            if s["end"] == "checkmate" and result == ("0-1" if s["turn"] == chess_rules.WHITE else "1-0"):
+                return None
+        elif "Stalemate" in reason:
+            if s["end"] == "stalemate" and result == "1/2-1/2":
+                return None
+        elif "repetition" in reason.lower():
+            if s["repetitions"] >= 3 and result == "1/2-1/2":
+                return None
+        elif "50 moves" in reason:
+            if s["halfmoves"] >= 100 and result == "1/2-1/2":
+                return None
+        elif "Insufficient" in reason:
+            if s["insufficient"] and result == "1/2-1/2":
+                return None
+        else:
+            return "(a claim of an unknown kind)"
+    return "but it is not true (%s)" % position.fen()
+
+
+def write_opening(path, game):
+    """Writes one opening line as a one-game PGN for xboard's -loadGameFile."""
+    movetext = " ".join(("%d. " % (i // 2 + 1) if i % 2 == 0 else "") + m for i, m in enumerate(game.moves))
+    with open(path, "w") as f:
+        f.write('[Event "%s"]\n[White "?"]\n[Black "?"]\n[Result "*"]\n\n%s *\n' % (
+            game.tags.get("Event", "opening"), movetext))
