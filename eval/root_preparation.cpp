@@ -102,7 +102,10 @@ int32_t piece_square_balance(const Position& p) {
 
 }  // namespace
 
+uint32_t evaluation_epoch = 1;
+
 int32_t prepare_evaluation(Position& p) {
+  if (++evaluation_epoch == 0) evaluation_epoch = 1;
   root_king_squares = {p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
 
   // Counts by colour of the slot and by its current type.

@@ -135,3 +135,8 @@ inline int32_t compute_phase(Position& p) {
 // Prepares the root Position of a search and the tables of this search;
 // returns the phase.
 int32_t prepare_evaluation(Position& position);
+
+// Counts the sets of tables prepare_evaluation has made (never 0): a score
+// remembered with one count was made with those tables. (32 bits: a process
+// makes far fewer than 2^32 searches.)
+extern uint32_t evaluation_epoch;

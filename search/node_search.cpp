@@ -11,6 +11,7 @@
 #include "board/shared_settings.h"
 #include "board/side_traits.h"
 #include "eval/evaluate.h"
+#include "search/eval_cache.h"
 #include "eval/start_tables.h"
 #include "platform/clock.h"
 #include "platform/debug_trace.h"
@@ -271,6 +272,8 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 
   // The table entry is wanted soon; start loading it from memory now.
   if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
+  // So is the evaluation's, where the node is likely to evaluate.
+  if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(p, Us);
 
   // 4. Bookkeeping.
   const int32_t ply = ++p.ply;
@@ -425,7 +428,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   // 11. Moves. The list is made only when it is needed: after the early
   // returns of the frontier, and there with one ply left only from the
   // captures.
-  if (ply == MAX_SEARCH_PLY) return evaluate(Us, p);
+  if (ply == MAX_SEARCH_PLY) return cached_evaluate(Us, p);
 
   // 12. Internal iterative deepening finds a move to try first.
   if (!in_check && hash_move == 0 && passed_depth >= IID_MIN_DEPTH && (flags & LEFTMOST)) {
@@ -441,7 +444,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     order_moves<Us>(list.data(), hash_move, move, p, sets);
   } else {
     if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
-    const int32_t stand_pat = evaluate(Us, p);
+    const int32_t stand_pat = cached_evaluate(Us, p);
     if (stand_pat > alpha) {
       if (stand_pat >= beta) return stand_pat;
       alpha = stand_pat;
@@ -530,7 +533,7 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, cons
   constexpr int32_t THEM = Us ^ 1;
   if (!material_tested && material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta))
     return beta;
-  const int32_t stand_pat = evaluate(Us, p);
+  const int32_t stand_pat = cached_evaluate(Us, p);
   if (stand_pat > alpha) {
     if (stand_pat >= beta) return stand_pat;
     alpha = stand_pat;

@@ -1,0 +1,41 @@
+// A cache of whole evaluations for the search. About a quarter of the
+// search's evaluations are of a position it has just evaluated: a child
+// searched again with a wider window, the same captures met in another
+// order. The cache hands back the score the evaluation gave, and only when
+// everything the evaluation reads is the same: the men by slot (two knights
+// that swapped squares have the same hash key but not the same slots), the
+// castling states (castled and lost give one key), the deficit plies,
+// whether the position is still in the opening phase, the side to move, the
+// draw score and the tables of the search. A hit therefore changes no score.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+struct alignas(64) EvalCacheEntry {
+  uint64_t key;           // the hash key, with the side and the opening flag
+  uint8_t squares[32];    // the square of every slot, 0xFF off the board
+  uint32_t castling;      // the four castling states, a byte each
+  int32_t deficit;        // black_deficit_plies - white_deficit_plies
+  int32_t draw_score;     // the draw score the evaluation capped with
+  uint32_t epoch;         // the tables the score was made with; 0 empty
+  int32_t score;
+  int32_t phase;          // the phase the evaluation wrote
+};
+static_assert(sizeof(EvalCacheEntry) == 64);
+
+// Starts the cache afresh: every entry made before no longer matches. (A
+// new search needs no call: its root preparation starts a new epoch.)
+void clear_eval_cache();
+
+// The evaluation of the Position for the side to move, from the cache when
+// it holds this very position, else computed and remembered. Like the
+// evaluation itself it writes the Position's phase.
+int32_t cached_evaluate(int32_t side, Position& position);
+
+// How many evaluations the cache has answered so far.
+uint64_t eval_cache_hits();
+
+// Starts loading the entry of the Position from memory.
+void prefetch_eval_cache(const Position& position, int32_t side);
