@@ -127,9 +127,10 @@ TEST_F(PlayingEngine, AnalysisFollowsMovesUndoAndNewAndNeverMoves) {
 // Plays 1.e4 in new games until the engine's answer comes with a predicted
 // reply in its last thinking line (a search cut short in the middle of a
 // new best move may show that move alone, and then it has nothing to ponder
-// on); returns that reply, or "" after five tries.
+// on; on a loaded machine the short searches end that way often); returns
+// that reply, or "" after twenty tries.
 std::string answer_e4_with_a_prediction(InteractiveEngine& engine, const char* own_time) {
-  for (int32_t attempt = 0; attempt < 5; ++attempt) {
+  for (int32_t attempt = 0; attempt < 20; ++attempt) {
     for (const char* line : {"new", "hard", "post", "level 40 1 0", own_time, "otim 6000", "e2e4"}) engine.send(line);
     std::string last_thinking;
     const std::string move = engine.read_until(
