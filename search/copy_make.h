@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/side_traits.h"
@@ -107,6 +111,28 @@ void make_sets(BoardSets& s, const Position& parent, Move move) {
       break;
     }
   }
+}
+
+// The node's copy of its parent's Position, as straight-line 16-byte moves:
+// the string instruction the compiler picks for a record of this size pays
+// a start-up cost that is a good part of the whole copy.
+[[gnu::always_inline]] inline void copy_position(Position& to, const Position& from) {
+#if defined(__SSE2__)
+  constexpr std::size_t VECTORS = sizeof(Position) / 16;
+  constexpr std::size_t TAIL = sizeof(Position) % 16;
+  static_assert(TAIL == 8, "the copy ends with one 8-byte word");
+  const char* source = reinterpret_cast<const char*>(&from);
+  char* target = reinterpret_cast<char*>(&to);
+#pragma GCC unroll 64
+  for (std::size_t i = 0; i < VECTORS; ++i)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16 * i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16 * i)));
+  uint64_t last;
+  std::memcpy(&last, source + 16 * VECTORS, sizeof last);
+  std::memcpy(target + 16 * VECTORS, &last, sizeof last);
+#else
+  to = from;
+#endif
 }
 
 namespace copy_make_detail {

@@ -265,7 +265,8 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   if (material_tested) require_futile<Us>(parent, sets, move, beta, false);
 #endif
 
-  Position p = parent;
+  Position p;
+  copy_position(p, parent);
   MadeMove made{EMPTY, false};
   if (move != 0) made = copy_make<MOVER>(p, sets, move);
 
