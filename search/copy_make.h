@@ -182,6 +182,24 @@ inline bool pawn_on_file(const BoardSets& after, int32_t pawn_type, int32_t squa
 
 }  // namespace copy_make_detail
 
+// The low word of the key after `move`, a move of side Mover in `parent`,
+// as far as the man moved and the man taken decide it: exact for most
+// moves, and only ever used to start loading a table entry early (castling,
+// en passant, promotions and lost castling rights change more).
+template <int32_t Mover>
+[[gnu::always_inline]] inline uint32_t likely_key_low(const Position& parent, Move move) {
+  using namespace copy_make_detail;
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  const int32_t moved_type = parent.type[parent.board[from]];
+  const int32_t taken = parent.board[to];
+  uint64_t change = 0;
+  toggle_key(change, Mover, moved_type, from);
+  toggle_key(change, Mover, moved_type, to);
+  if (taken != EMPTY) toggle_key(change, Mover ^ 1, parent.type[taken], to);
+  return parent.hash_key[0] ^ static_cast<uint32_t>(change);
+}
+
 // Applies `move`, a pseudo-legal move of side Mover, to p (the node's copy
 // of its parent). p.ply is still the parent's ply. `after` holds the sets
 // of the men after the move (make_sets).

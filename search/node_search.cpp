@@ -228,6 +228,13 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   if (search_abort.load(std::memory_order_relaxed) != 0) throw SearchAborted{};
   count_node();
 
+  // A node of a ply or more probes the table; its entry, found here from
+  // the likely key, starts loading before the move is made.
+  if (depth >= DEPTH_UNIT) {
+    const uint32_t key_low = move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0];
+    __builtin_prefetch(&tt_table[tt_index_of_key(key_low, Us)]);
+  }
+
   // 2 and 3. The move is made on the sets first, and its legality tested
   // there, so that an illegal move costs no copy of the Position.
   BoardSets sets = parent_sets;
