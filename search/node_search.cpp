@@ -11,6 +11,7 @@
 #include "board/shared_settings.h"
 #include "board/side_traits.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_hash.h"
 #include "eval/start_tables.h"
 #include "platform/clock.h"
 #include "platform/debug_trace.h"
@@ -276,6 +277,8 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   copy_position(p, parent);
   MadeMove made{EMPTY, false};
   if (move != 0) made = copy_make<MOVER>(p, sets, move);
+  // So is the pawn structure's entry, for the evaluation.
+  prefetch_pawn_entry(p.pawn_key[0], Us);
 
   // The table entry is wanted soon; start loading it from memory now.
   if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
