@@ -472,8 +472,16 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   Move last_legal = 0;
   Move best = 0;
   const int32_t inherited = flags & INHERITED_FLAGS;
+  const bool children_probe = depth - DEPTH_UNIT >= DEPTH_UNIT;
   for (Move* at = list.data(); at != end; ++at) {
     const Move m = next_best(at, end) & MOVE_MASK;
+    // The move after this one is brought forward now, as the next turn of
+    // the loop would (the list does not change meanwhile), so that its
+    // child's table entry loads while this move is searched.
+    if (children_probe && at + 1 != end) {
+      const Move following = next_best(at + 1, end) & MOVE_MASK;
+      __builtin_prefetch(&tt_table[tt_index_of_key(likely_key_low<Us>(p, following), THEM)]);
+    }
     const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
     int32_t v;
     if (legal == 0) {
