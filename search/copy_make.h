@@ -191,7 +191,9 @@ template <int32_t Mover>
   using namespace copy_make_detail;
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
-  const int32_t moved_type = parent.type[parent.board[from]];
+  // (Masked, so that a broken move from an empty square still reads
+  // inside the key table.)
+  const int32_t moved_type = parent.type[parent.board[from]] & TYPE_ROW_MASK;
   const int32_t taken = parent.board[to];
   uint64_t change = 0;
   toggle_key(change, Mover, moved_type, from);
