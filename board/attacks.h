@@ -93,7 +93,7 @@ inline constexpr std::array<SquareSet, 64> DIAGONAL_LINES = attack_tables::build
 // number run towards higher squares).
 template <int32_t Ray>
 inline int32_t nearest_on_ray(SquareSet met) {
-  return Ray % 2 == 0 ? lowest_square(met) : highest_square(met);
+  return Ray % 2 == 0 ? lowest_square(met) : highest_square_on_line<RAY_STEPS[Ray]>(met);
 }
 
 // Whether one of `sliders` is the first man met from t along one of the

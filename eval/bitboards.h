@@ -61,6 +61,20 @@ inline int32_t count_few_squares(SquareSet s) {
 constexpr int32_t lowest_square(SquareSet s) { return std::countr_zero(s); }
 // (63 ^ n is 63 - n for n in 0-63, and reads as the bit scan itself.)
 constexpr int32_t highest_square(SquareSet s) { return 63 ^ std::countl_zero(s); }
+// The same for a set with at most one square on each rank (squares of one
+// file or one diagonal): the byte swap reverses the ranks and leaves each
+// square's file, so the highest square becomes the lowest, which the
+// trailing-zero count finds at a fraction of the cost of the leading-bit
+// scan that highest_square needs where the target lacks a leading-zero
+// count.
+constexpr int32_t highest_square_one_per_rank(SquareSet s) { return lowest_square(__builtin_bswap64(s)) ^ 56; }
+// The highest square met along a ray of square sets (RAY_STEPS of
+// start_tables: 8, -8, 1, -1, 7, -7, 9, -9); only the ray along the rank,
+// -1, holds more than one square of a rank.
+template <int32_t Step>
+constexpr int32_t highest_square_on_line(SquareSet s) {
+  return Step == -1 ? highest_square(s) : highest_square_one_per_rank(s);
+}
 
 // The pawns of the pawn slots as sets of squares: the slots 8-15 (White)
 // and 24-31 (Black) on the board whose type is still a pawn of their

@@ -237,7 +237,7 @@ int32_t first_own_pawn_from_home(const Position& p, SquareSet own_pawns, int32_t
   if ((p.pawn_files[Us] & (1 << file)) == 0) return -1;
   const SquareSet on_file = own_pawns & inner_file(file);
   if (on_file == 0) return -1;
-  return Us == WHITE ? lowest_square(on_file) : highest_square(on_file);
+  return Us == WHITE ? lowest_square(on_file) : highest_square_one_per_rank(on_file);
 }
 
 template <int32_t Us, bool KingWing>

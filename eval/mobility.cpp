@@ -112,7 +112,7 @@ struct PieceWalk {
     const SquareSet met = move_sets.ray[from][Ray] & occupied;
     if (met == 0) return;
     // Along a growing ray the nearest man is the lowest square.
-    const int32_t target = RAY_STEPS[Ray] > 0 ? lowest_square(met) : highest_square(met);
+    const int32_t target = RAY_STEPS[Ray] > 0 ? lowest_square(met) : highest_square_on_line<RAY_STEPS[Ray]>(met);
     empty_targets -= UNREACHED[Ray][target];
     meet(target, step);
   }

@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 
+#include "platform/large_table.h"
+
 PawnHashEntry* pawn_hash_table = nullptr;
 uint32_t pawn_hash_mask = 0;
 
 bool pawn_hash_allocate(uint32_t entries) {
   pawn_hash_free();
   if (entries == 0) return false;
-  void* memory = std::calloc(entries, sizeof(PawnHashEntry));
+  void* memory = large_table_allocate_zeroed(std::size_t{entries} * sizeof(PawnHashEntry));
   if (memory == nullptr) return false;
   pawn_hash_table = static_cast<PawnHashEntry*>(memory);
   pawn_hash_mask = entries - 1;
@@ -16,7 +18,7 @@ bool pawn_hash_allocate(uint32_t entries) {
 }
 
 void pawn_hash_free() {
-  std::free(pawn_hash_table);
+  large_table_free(pawn_hash_table);
   pawn_hash_table = nullptr;
   pawn_hash_mask = 0;
 }

@@ -372,7 +372,7 @@ int32_t probe_or_compute(const Position& p, int32_t side, PawnSource pawns) {
   // (so the side to move cannot matter), its partner.
   PawnHashEntry* entry = nullptr;
   if (pawn_hash_table != nullptr) {
-    const uint32_t i = ((p.pawn_key[0] & ~1u) | static_cast<uint32_t>(side)) & pawn_hash_mask;
+    const uint32_t i = pawn_hash_index(p.pawn_key[0], side);
     entry = &pawn_hash_table[i];
     const EntryFit own = entry_fit(*entry, key, packed_counts, packed_kings, many_pieces);
     if (own == EntryFit::USABLE) return entry->score;

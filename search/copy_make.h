@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/side_traits.h"
@@ -109,6 +113,28 @@ void make_sets(BoardSets& s, const Position& parent, Move move) {
   }
 }
 
+// The node's copy of its parent's Position, as straight-line 16-byte moves:
+// the string instruction the compiler picks for a record of this size pays
+// a start-up cost that is a good part of the whole copy.
+[[gnu::always_inline]] inline void copy_position(Position& to, const Position& from) {
+#if defined(__SSE2__)
+  constexpr std::size_t VECTORS = sizeof(Position) / 16;
+  constexpr std::size_t TAIL = sizeof(Position) % 16;
+  static_assert(TAIL == 8, "the copy ends with one 8-byte word");
+  const char* source = reinterpret_cast<const char*>(&from);
+  char* target = reinterpret_cast<char*>(&to);
+#pragma GCC unroll 64
+  for (std::size_t i = 0; i < VECTORS; ++i)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16 * i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16 * i)));
+  uint64_t last;
+  std::memcpy(&last, source + 16 * VECTORS, sizeof last);
+  std::memcpy(target + 16 * VECTORS, &last, sizeof last);
+#else
+  to = from;
+#endif
+}
+
 namespace copy_make_detail {
 
 // A key's change is gathered as one 64-bit word (low word in the low half)
@@ -155,6 +181,26 @@ inline bool pawn_on_file(const BoardSets& after, int32_t pawn_type, int32_t squa
 }
 
 }  // namespace copy_make_detail
+
+// The low word of the key after `move`, a move of side Mover in `parent`,
+// as far as the man moved and the man taken decide it: exact for most
+// moves, and only ever used to start loading a table entry early (castling,
+// en passant, promotions and lost castling rights change more).
+template <int32_t Mover>
+[[gnu::always_inline]] inline uint32_t likely_key_low(const Position& parent, Move move) {
+  using namespace copy_make_detail;
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  // (Masked, so that a broken move from an empty square still reads
+  // inside the key table.)
+  const int32_t moved_type = parent.type[parent.board[from]] & TYPE_ROW_MASK;
+  const int32_t taken = parent.board[to];
+  uint64_t change = 0;
+  toggle_key(change, Mover, moved_type, from);
+  toggle_key(change, Mover, moved_type, to);
+  if (taken != EMPTY) toggle_key(change, Mover ^ 1, parent.type[taken], to);
+  return parent.hash_key[0] ^ static_cast<uint32_t>(change);
+}
 
 // Applies `move`, a pseudo-legal move of side Mover, to p (the node's copy
 // of its parent). p.ply is still the parent's ply. `after` holds the sets

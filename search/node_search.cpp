@@ -11,12 +11,13 @@
 #include "board/shared_settings.h"
 #include "board/side_traits.h"
 #include "eval/evaluate.h"
-#include "search/eval_cache.h"
+#include "eval/pawn_hash.h"
 #include "eval/start_tables.h"
 #include "platform/clock.h"
 #include "platform/debug_trace.h"
 #include "platform/tablebase.h"
 #include "search/copy_make.h"
+#include "search/eval_cache.h"
 #include "search/move_generation.h"
 #include "search/ordering_tables.h"
 #include "search/position_check.h"
@@ -229,6 +230,13 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   if (search_abort.load(std::memory_order_relaxed) != 0) throw SearchAborted{};
   count_node();
 
+  // A node of a ply or more probes the table; its entry, found here from
+  // the likely key, starts loading before the move is made.
+  if (depth >= DEPTH_UNIT) {
+    const uint32_t key_low = move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0];
+    __builtin_prefetch(&tt_table[tt_index_of_key(key_low, Us)]);
+  }
+
   // 2 and 3. The move is made on the sets first, and its legality tested
   // there, so that an illegal move costs no copy of the Position.
   BoardSets sets = parent_sets;
@@ -266,13 +274,16 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   if (material_tested) require_futile<Us>(parent, sets, move, beta, false);
 #endif
 
-  Position p = parent;
+  Position p;
+  copy_position(p, parent);
   MadeMove made{EMPTY, false};
   if (move != 0) made = copy_make<MOVER>(p, sets, move);
-
-  // The table entry is wanted soon; start loading it from memory now.
+  // The entries the node will read start loading now that the keys are
+  // known: the pawn structure's, the table's (when the likely key above was
+  // not the key) and, where the node is likely to evaluate, the
+  // evaluation cache's.
+  prefetch_pawn_entry(p.pawn_key[0], Us);
   if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
-  // So is the evaluation's, where the node is likely to evaluate.
   if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(p, Us);
 
   // 4. Bookkeeping.
@@ -464,8 +475,16 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   Move last_legal = 0;
   Move best = 0;
   const int32_t inherited = flags & INHERITED_FLAGS;
+  const bool children_probe = depth - DEPTH_UNIT >= DEPTH_UNIT;
   for (Move* at = list.data(); at != end; ++at) {
     const Move m = next_best(at, end) & MOVE_MASK;
+    // The move after this one is brought forward now, as the next turn of
+    // the loop would (the list does not change meanwhile), so that its
+    // child's table entry loads while this move is searched.
+    if (children_probe && at + 1 != end) {
+      const Move following = next_best(at + 1, end) & MOVE_MASK;
+      __builtin_prefetch(&tt_table[tt_index_of_key(likely_key_low<Us>(p, following), THEM)]);
+    }
     const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
     int32_t v;
     if (legal == 0) {

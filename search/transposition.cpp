@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "eval/pawn_hash.h"
+#include "platform/large_table.h"
 #include "board/apply.h"
 #include "search/keys.h"
 #include "search/repetition.h"
@@ -39,7 +40,7 @@ bool allocate_rep_tables() {
 }
 
 void free_tt_table() {
-  std::free(tt_table);
+  large_table_free(tt_table);
   tt_table = nullptr;
   tt_mask = 0;
 }
@@ -54,7 +55,7 @@ int32_t tt_allocate(int32_t n) {
   // The old table goes first, so that its memory can serve the new one.
   free_tt_table();
   for (; n >= SMALLEST_EXPONENT; --n) {
-    tt_table = static_cast<TtEntry*>(std::malloc((size_t{1} << n) * sizeof(TtEntry)));
+    tt_table = static_cast<TtEntry*>(large_table_allocate((size_t{1} << n) * sizeof(TtEntry)));
     if (tt_table != nullptr) break;
   }
   if (tt_table == nullptr) return -1;

@@ -29,9 +29,10 @@ extern uint8_t tt_age;
 // Index of a position's entry: the low key word under the mask, its lowest
 // bit replaced by the side to move, so the two sides to move of one
 // placement use two adjacent entries.
-inline uint32_t tt_index(const Position& p, int32_t side) {
-  return ((p.hash_key[0] & tt_mask) & ~1u) | static_cast<uint32_t>(side);
+inline uint32_t tt_index_of_key(uint32_t key_low, int32_t side) {
+  return ((key_low & tt_mask) & ~1u) | static_cast<uint32_t>(side);
 }
+inline uint32_t tt_index(const Position& p, int32_t side) { return tt_index_of_key(p.hash_key[0], side); }
 
 // Allocates both repetition tables (the first time only) and replaces the
 // transposition table with 2^n entries (n bounded to 21..24, retried with
