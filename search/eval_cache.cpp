@@ -1,7 +1,8 @@
 #include "search/eval_cache.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,12 +16,10 @@
 #include "eval/evaluate.h"
 #include "eval/root_preparation.h"
 
+EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
+
 namespace {
 
-// 4 MiB. Larger tables find a few more positions but cost more in memory
-// waits than they save.
-constexpr uint32_t EVAL_CACHE_ENTRIES = uint32_t{1} << 13;
-std::array<EvalCacheEntry, EVAL_CACHE_ENTRIES> eval_cache{};
 uint64_t hits = 0;
 
 // The part of the key a position reaches the cache with: its hash key, the
@@ -31,9 +30,7 @@ inline uint64_t cache_key(const Position& p, int32_t side) {
   return key ^ static_cast<uint64_t>(side) ^ (p.phase == PHASE_OPENING ? 2u : 0u);
 }
 
-inline EvalCacheEntry& entry_of(const Position& p, int32_t side) {
-  return eval_cache[(p.hash_key[0] ^ static_cast<uint32_t>(side)) & (EVAL_CACHE_ENTRIES - 1)];
-}
+inline EvalCacheEntry& entry_of(const Position& p, int32_t side) { return eval_cache_entry(p.hash_key[0], side); }
 
 // The slots' squares and the castling states a byte each (-1 becomes 0xFF).
 struct PackedMen {
@@ -65,14 +62,12 @@ inline void pack_men(const Position& p, PackedMen& packed) {
 void clear_eval_cache() {
   if (++evaluation_epoch == 0) {
     // The count has come round: entries of its first epochs could match.
-    eval_cache.fill(EvalCacheEntry{});
+    std::fill(std::begin(eval_cache), std::end(eval_cache), EvalCacheEntry{});
     evaluation_epoch = 1;
   }
 }
 
 uint64_t eval_cache_hits() { return hits; }
-
-void prefetch_eval_cache(const Position& p, int32_t side) { __builtin_prefetch(&entry_of(p, side)); }
 
 int32_t cached_evaluate(int32_t side, Position& p) {
   EvalCacheEntry& entry = entry_of(p, side);

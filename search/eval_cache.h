@@ -37,5 +37,15 @@ int32_t cached_evaluate(int32_t side, Position& position);
 // How many evaluations the cache has answered so far.
 uint64_t eval_cache_hits();
 
-// Starts loading the entry of the Position from memory.
-void prefetch_eval_cache(const Position& position, int32_t side);
+// 512 KiB. Larger tables find a few more positions but cost more in memory
+// waits than they save.
+constexpr uint32_t EVAL_CACHE_ENTRIES = uint32_t{1} << 13;
+extern EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
+
+inline EvalCacheEntry& eval_cache_entry(uint32_t key_low, int32_t side) {
+  return eval_cache[(key_low ^ static_cast<uint32_t>(side)) & (EVAL_CACHE_ENTRIES - 1)];
+}
+
+// Starts loading from memory the entry of a position whose key has this low
+// word (the likely key of a move not yet made will do).
+inline void prefetch_eval_cache(uint32_t key_low, int32_t side) { __builtin_prefetch(&eval_cache_entry(key_low, side)); }

@@ -235,6 +235,9 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   if (depth >= DEPTH_UNIT) {
     const uint32_t key_low = move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0];
     __builtin_prefetch(&tt_table[tt_index_of_key(key_low, Us)]);
+    if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(key_low, Us);
+  } else {
+    prefetch_eval_cache(move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0], Us);
   }
 
   // 2 and 3. The move is made on the sets first, and its legality tested
@@ -284,7 +287,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   // evaluation cache's.
   prefetch_pawn_entry(p.pawn_key[0], Us);
   if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
-  if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(p, Us);
+
 
   // 4. Bookkeeping.
   const int32_t ply = ++p.ply;
