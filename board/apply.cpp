@@ -211,8 +211,13 @@ Move apply_white_move(MoveList* list, Move move, Position& position) { return ap
 
 Move apply_black_move(MoveList* list, Move move, Position& position) { return apply_move<BLACK>(list, move, position); }
 
-int32_t is_dead_draw(const Position& position) {
-  for (int32_t first : {0, BLACK_SLOT_OFFSET}) {
+namespace {
+
+// Each side's one man besides its king (-1 when it has none), when both have
+// at most a bishop or a knight; false otherwise.
+bool lone_minor_pieces(const Position& position, int32_t (&minor)[2]) {
+  for (int32_t colour = WHITE; colour <= BLACK; ++colour) {
+    const int32_t first = colour * BLACK_SLOT_OFFSET;
     int32_t count = 0;
     int32_t highest = -1;
     for (int32_t slot = first + 1; slot < first + 16; ++slot) {
@@ -220,8 +225,32 @@ int32_t is_dead_draw(const Position& position) {
       ++count;
       highest = slot;
     }
-    if (count > 1) return 0;
-    if (count == 1 && position.type[highest] != BISHOP && position.type[highest] != KNIGHT) return 0;
+    if (count > 1) return false;
+    if (count == 1 && position.type[highest] != BISHOP && position.type[highest] != KNIGHT) return false;
+    minor[colour] = highest;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t at_most_a_minor_piece_each(const Position& position) {
+  int32_t minor[2];
+  return lone_minor_pieces(position, minor) ? 1 : 0;
+}
+
+int32_t is_dead_draw(const Position& position) {
+  int32_t minor[2];
+  if (!lone_minor_pieces(position, minor)) return 0;
+  // A minor piece each can still mate, with the other side's help: a king
+  // in the corner, shut in by its own bishop or knight, is mated by a knight,
+  // or by a bishop of the other colour of squares. Interfaces that check
+  // claims refuse a draw claimed there. Only two bishops on squares of one
+  // colour can never mate.
+  if (minor[WHITE] >= 0 && minor[BLACK] >= 0) {
+    const auto shade = [](int32_t sq) { return (file_of(sq) + rank_of(sq)) & 1; };
+    const bool bishops = position.type[minor[WHITE]] == BISHOP && position.type[minor[BLACK]] == BISHOP;
+    return bishops && shade(position.square[minor[WHITE]]) == shade(position.square[minor[BLACK]]) ? 1 : 0;
   }
   return 1;
 }

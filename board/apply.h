@@ -21,6 +21,11 @@
 Move apply_white_move(MoveList* list, Move move, Position& position);
 Move apply_black_move(MoveList* list, Move move, Position& position);
 
-// 1 when neither side can mate: each side has at most one man besides its
-// king, and that man is a bishop or a knight.
+// 1 when each side has at most one man besides its king, and that man is a
+// bishop or a knight.
+int32_t at_most_a_minor_piece_each(const Position& position);
+
+// 1 when neither side can mate by any series of legal moves: at most a minor
+// piece each (above), and not one each unless both are bishops on squares of
+// one colour.
 int32_t is_dead_draw(const Position& position);

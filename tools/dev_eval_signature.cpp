@@ -286,7 +286,10 @@ void play_game(Corpus& corpus, int32_t limit, const char* fen, int32_t max_plies
     const Move result = side == WHITE ? apply_white_move(&list, move, line) : apply_black_move(&list, move, line);
     if ((result & ILLEGAL) != 0) break;
     side ^= 1;
-    if ((result & (MATE | STALEMATE | DEAD_DRAW)) != 0) {
+    // The games end once each side has at most a minor piece, whether or
+    // not a mate is still possible: the corpus stays the one the recorded
+    // signatures were taken over.
+    if ((result & (MATE | STALEMATE | DEAD_DRAW)) != 0 || at_most_a_minor_piece_each(line) != 0) {
       // The final position is still one the search may evaluate.
       if (corpus.positions < limit) {
         Position last = line;

@@ -291,9 +291,12 @@ TEST(Apply, MateStalemateAndDeadDraw) {
       // The black knight on b8 shuts in its own king.
       {"mate beats dead draw", build("b6", "a8", {{SLOT_QUEEN_KNIGHT, "e6"}, {b + SLOT_QUEEN_KNIGHT, "b8"}}),
        mv("e6", "c7"), MATE},
-      {"bishop each after a capture",
-       build("a1", "g8", {{SLOT_QUEEN_BISHOP, "d4"}, {b + SLOT_FIRST_PAWN, "a7"}, {b + SLOT_QUEEN_BISHOP, "h3"}}),
+      {"bishops on one colour after a capture",
+       build("a1", "g8", {{SLOT_QUEEN_BISHOP, "d4"}, {b + SLOT_FIRST_PAWN, "a7"}, {b + SLOT_QUEEN_BISHOP, "g3"}}),
        mv("d4", "a7"), DEAD_DRAW},
+      {"bishops on both colours after a capture",
+       build("a1", "g8", {{SLOT_QUEEN_BISHOP, "d4"}, {b + SLOT_FIRST_PAWN, "a7"}, {b + SLOT_QUEEN_BISHOP, "h3"}}),
+       mv("d4", "a7"), mv("d4", "a7")},
       {"a pawn keeps the game alive",
        build("a1", "g8",
              {{SLOT_QUEEN_BISHOP, "d4"}, {SLOT_FIRST_PAWN + 7, "h2"}, {b + SLOT_FIRST_PAWN, "a7"},
@@ -357,8 +360,15 @@ TEST(DeadDraw, ByMenBesidesTheKings) {
   };
   const std::vector<Case> cases = {
       {build("a1", "h8", {}), 1},
-      {build("a1", "h8", {{SLOT_KING_KNIGHT, "c3"}, {b + SLOT_KING_KNIGHT, "f6"}}), 1},
+      {build("a1", "h8", {{SLOT_KING_KNIGHT, "c3"}}), 1},
+      {build("a1", "h8", {{b + SLOT_QUEEN_BISHOP, "f6"}}), 1},
+      // Bishops on squares of one colour can never mate; a knight each, a
+      // knight against a bishop, or bishops on both colours can (a cornered
+      // king shut in by its own man), so no draw is claimed there.
       {build("a1", "h8", {{SLOT_KING_BISHOP, "c3"}, {b + SLOT_QUEEN_BISHOP, "f6"}}), 1},
+      {build("a1", "h8", {{SLOT_KING_BISHOP, "c3"}, {b + SLOT_QUEEN_BISHOP, "f5"}}), 0},
+      {build("a1", "h8", {{SLOT_KING_KNIGHT, "c3"}, {b + SLOT_KING_KNIGHT, "f6"}}), 0},
+      {build("a1", "h8", {{SLOT_KING_KNIGHT, "d2"}, {b + SLOT_QUEEN_BISHOP, "e6"}}), 0},
       {build("a1", "h8", {{SLOT_KING_BISHOP, "c3"}, {SLOT_KING_KNIGHT, "c4"}}), 0},
       {build("a1", "h8", {{SLOT_FIRST_PAWN, "a2"}}), 0},
       {build("a1", "h8", {{b + SLOT_QUEEN, "d4"}}), 0},

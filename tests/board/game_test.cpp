@@ -101,7 +101,7 @@ TEST_F(GameTest, PawnMoveResetsTheFiftyMoveCount) {
 }
 
 TEST_F(GameTest, InsufficientMaterialIsClaimedAndPlayGoesOn) {
-  ASSERT_EQ(setup_from_fen("n3k3/8/8/3n4/8/4N3/8/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen("4k3/8/8/3n4/8/4N3/8/4K3 w - -"), 0);
   EXPECT_EQ(play_one("e3d5"), PLAY_INSUFFICIENT_MATERIAL);
   EXPECT_EQ(game.game_over, 0);
   EXPECT_FALSE(legal_root_moves().empty());

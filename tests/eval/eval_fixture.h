@@ -158,7 +158,8 @@ inline std::vector<PlayedPosition> played_positions(uint64_t seed, int32_t count
       const Move m = !captures.empty() && next(3) == 0 ? captures[next(static_cast<uint32_t>(captures.size()))]
                                                         : legal[next(static_cast<uint32_t>(legal.size()))];
       const Move r = side == WHITE ? apply_white_move(&list, m, p) : apply_black_move(&list, m, p);
-      if ((r & (ILLEGAL | MATE | STALEMATE | DEAD_DRAW)) != 0) break;
+      // The games end once each side has at most a minor piece.
+      if ((r & (ILLEGAL | MATE | STALEMATE | DEAD_DRAW)) != 0 || at_most_a_minor_piece_each(p) != 0) break;
       side ^= 1;
     }
   }
