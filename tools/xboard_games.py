@@ -319,16 +319,34 @@ def read_dialogue(path):
 
 SCORE_COMMENT = re.compile(r"^[+-]?\d+\.\d+/\d+")
 FORBIDDEN_ENDS = re.compile(r"on time|illegal|false|forfeit|invalid|crash|died|disconnect|xboard exit|abort", re.I)
+WIN_ON_TIME = re.compile(r"^(White|Black) wins on time$")
+OUR_NAME = "Trevask"
+
+
+def opponent_lost_on_time(game):
+    """True when the game ended because the other program's flag fell: that is the
+    opponent's failing, not ours (a starved fairymax on a loaded machine), and the
+    game is still checked for everything else. A flag of ours that falls, a dead
+    engine of ours among them, stays a fault."""
+    m = WIN_ON_TIME.match(game.result_comment or "")
+    if not m:
+        return False
+    winner = m.group(1)
+    loser = "Black" if winner == "White" else "White"
+    result = "1-0" if winner == "White" else "0-1"
+    return (game.result == result and game.tags.get(winner, "").startswith(OUR_NAME)
+            and not game.tags.get(loser, "").startswith(OUR_NAME))
 
 
 def check_game(game, dialogue, engine_slots, opening_plies):
     """Checks one saved game against the rules and the dialogue that produced it.
-    engine_slots: the slots ('first'/'second') whose claims are checked. Returns (summary, faults)."""
+    engine_slots: the slots ('first'/'second') whose claims are checked. Returns (summary, faults);
+    summary["opponent_lost_on_time"] tells a win on the other program's time."""
     faults = []
     board, played, error = chess_rules.replay(game)
     summary = {"white": game.tags.get("White"), "black": game.tags.get("Black"), "result": game.result,
                "reason": game.result_comment, "plies": len(game.moves), "final": board.fen(),
-               "status": board.status()}
+               "status": board.status(), "opponent_lost_on_time": opponent_lost_on_time(game)}
     if error:
         faults.append("the saved game has an illegal move: " + error)
         return summary, faults
@@ -338,6 +356,8 @@ def check_game(game, dialogue, engine_slots, opening_plies):
     # How the game ended, as the final position shows it.
     if result not in ("1-0", "0-1", "1/2-1/2"):
         faults.append("no result (%s {%s})" % (result, reason))
+    elif summary["opponent_lost_on_time"]:
+        pass
     elif FORBIDDEN_ENDS.search(reason):
         faults.append("the game ended by '%s'" % reason)
     elif status["end"] == "checkmate":

@@ -7,7 +7,8 @@ at 40 moves in 20 seconds; the two xboard processes run side by side. Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation
-  or adjudication, never by an illegal move, a time forfeit or a false claim,
+  or adjudication, never by an illegal move, a time forfeit of ours or a false claim (fairymax,
+  starved on a loaded machine, may lose on time: reported, not a fault),
   and its result agrees with the final position;
 - every claim the engine made is true of the position it made it in;
 - the moves the engines sent ("move ...") are exactly the moves of the games,
@@ -100,7 +101,8 @@ def check_run(name, run, watched, plies):
         summary, game_faults = xg.check_game(game, talk, watched, plies)
         report.append("%s game %d: %s - %s %s {%s} %d plies, final %s" % (
             name, index + 1, summary["white"], summary["black"], summary["result"], summary["reason"],
-            summary["plies"], summary["final"]))
+            summary["plies"], summary["final"])
+            + (" (the opponent's flag fell: reported, not a fault)" if summary["opponent_lost_on_time"] else ""))
         faults += ["%s game %d: %s" % (name, index + 1, f) for f in game_faults]
         if talk is None:
             continue

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Tests of how tools/xboard_games.py judges the end of a saved game."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import chess_rules  # noqa: E402
+import xboard_games as xg  # noqa: E402
+
+MOVES = "1. e4 e5 2. Nf3 Nc6"
+
+
+def saved_game(white, black, result, reason):
+    text = '[White "%s"]\n[Black "%s"]\n[Result "%s"]\n\n%s {%s} %s\n' % (white, black, result, MOVES, reason, result)
+    games = chess_rules.read_pgn(text)
+    assert len(games) == 1
+    return games[0]
+
+
+class GameEnds(unittest.TestCase):
+    # (white, black, result, reason, a fault expected)
+    CASES = [
+        # The other program's flag fell: not our fault.
+        ("Fairy-Max", "Trevask-1", "0-1", "Black wins on time", False),
+        ("Trevask-1", "Fairy-Max", "1-0", "White wins on time", False),
+        # Our flag fell, against another program or against ourselves.
+        ("Trevask-1", "Fairy-Max", "0-1", "Black wins on time", True),
+        ("Fairy-Max", "Trevask", "1-0", "White wins on time", True),
+        ("Trevask-1", "Trevask-2", "0-1", "Black wins on time", True),
+        # A result that does not agree with whose flag fell.
+        ("Fairy-Max", "Trevask-1", "1-0", "Black wins on time", True),
+        # Other forbidden ends stay faults whoever is blamed.
+        ("Fairy-Max", "Trevask-1", "0-1", "White makes an illegal move", True),
+        ("Fairy-Max", "Trevask-1", "0-1", "White's connection lost", True),
+        ("Trevask-1", "Fairy-Max", "0-1", "White resigns", False),
+        ("Trevask-1", "Fairy-Max", "1/2-1/2", "Draw agreed", False),
+        ("Trevask-1", "Fairy-Max", "1-0", "Xboard adjudication", False),
+        # A decisive result with no reason the position or the comment shows.
+        ("Trevask-1", "Fairy-Max", "1-0", "White wins", True),
+    ]
+
+    def test_table(self):
+        for white, black, result, reason, fault in self.CASES:
+            with self.subTest(white=white, black=black, result=result, reason=reason):
+                summary, faults = xg.check_game(saved_game(white, black, result, reason), None, ["first"], 0)
+                self.assertEqual(bool(faults), fault, faults)
+                self.assertEqual(summary["reason"], reason)
+
+
+if __name__ == "__main__":
+    unittest.main()
