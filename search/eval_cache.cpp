@@ -69,7 +69,7 @@ void clear_eval_cache() {
 
 uint64_t eval_cache_hits() { return hits; }
 
-int32_t cached_evaluate(int32_t side, Position& p) {
+int32_t cached_evaluate(int32_t side, Position& p, const BoardSets& sets) {
   EvalCacheEntry& entry = entry_of(p, side);
   const uint64_t key = cache_key(p, side);
   PackedMen men;
@@ -93,7 +93,7 @@ int32_t cached_evaluate(int32_t side, Position& p) {
     p.phase = entry.phase;
     return entry.score;
   }
-  const int32_t score = evaluate(side, p);
+  const int32_t score = evaluate(side, p, sets);
   entry.key = key;
   std::memcpy(entry.squares, men.squares, sizeof men.squares);
   entry.castling = men.castling;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "board/attacks.h"
 #include "board/position.h"
 
 struct alignas(64) EvalCacheEntry {
@@ -31,8 +32,9 @@ void clear_eval_cache();
 
 // The evaluation of the Position for the side to move, from the cache when
 // it holds this very position, else computed and remembered. Like the
-// evaluation itself it writes the Position's phase.
-int32_t cached_evaluate(int32_t side, Position& position);
+// evaluation itself it writes the Position's phase. sets: the men of the
+// Position as sets.
+int32_t cached_evaluate(int32_t side, Position& position, const BoardSets& sets);
 
 // How many evaluations the cache has answered so far.
 uint64_t eval_cache_hits();

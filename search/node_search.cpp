@@ -442,7 +442,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   // 11. Moves. The list is made only when it is needed: after the early
   // returns of the frontier, and there with one ply left only from the
   // captures.
-  if (ply == MAX_SEARCH_PLY) return cached_evaluate(Us, p);
+  if (ply == MAX_SEARCH_PLY) return cached_evaluate(Us, p, sets);
 
   // 12. Internal iterative deepening finds a move to try first.
   if (!in_check && hash_move == 0 && passed_depth >= IID_MIN_DEPTH && (flags & LEFTMOST)) {
@@ -458,7 +458,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     order_moves<Us>(list.data(), hash_move, move, p, sets);
   } else {
     if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
-    const int32_t stand_pat = cached_evaluate(Us, p);
+    const int32_t stand_pat = cached_evaluate(Us, p, sets);
     if (stand_pat > alpha) {
       if (stand_pat >= beta) return stand_pat;
       alpha = stand_pat;
@@ -555,7 +555,7 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, cons
   constexpr int32_t THEM = Us ^ 1;
   if (!material_tested && material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta))
     return beta;
-  const int32_t stand_pat = cached_evaluate(Us, p);
+  const int32_t stand_pat = cached_evaluate(Us, p, sets);
   if (stand_pat > alpha) {
     if (stand_pat >= beta) return stand_pat;
     alpha = stand_pat;
