@@ -75,12 +75,11 @@ struct PieceWalk {
       int32_t guards = count_few_squares(met);
       empty_targets = count - guards;
       for (SquareSet m = met & enemies; m != 0; m &= m - 1) {
-        const int32_t other = p.board[lowest_square(m)];
-        if (p.value[other] > own_value) {
-          score.att += p.value[other] - own_value;
-          ++score.mob;
-          --guards;
-        }
+        const int32_t gain = p.value[p.board[lowest_square(m)]] - own_value;
+        const bool attacked = gain > 0;
+        score.att += attacked ? gain : 0;
+        score.mob += attacked;
+        guards -= attacked;
       }
       score.att += guard_bonus(Type) * guards;
     }
@@ -92,14 +91,14 @@ struct PieceWalk {
     const SquareSet met = reach & occupied;
     empty_targets = count_squares(reach & ~occupied);
     SquareSet guarded = met;
+    // Without branches: whether a man met is worth more than the walker
+    // follows no pattern the processor could learn.
     for (SquareSet m = met & enemies; m != 0; m &= m - 1) {
-      const int32_t target = lowest_square(m);
-      const int32_t other = p.board[target];
-      if (p.value[other] > own_value) {
-        score.att += p.value[other] - own_value;
-        ++score.mob;
-        guarded &= ~square_bit(target);
-      }
+      const int32_t gain = p.value[p.board[lowest_square(m)]] - own_value;
+      const bool attacked = gain > 0;
+      score.att += attacked ? gain : 0;
+      score.mob += attacked;
+      guarded ^= attacked ? m & (0 - m) : 0;
     }
     score.att += guard_bonus(Type) * count_few_squares(guarded);
     // Connected rooks also guard along their shared line.
