@@ -479,12 +479,15 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   Move best = 0;
   const int32_t inherited = flags & INHERITED_FLAGS;
   const bool children_probe = depth - DEPTH_UNIT >= DEPTH_UNIT;
+  bool brought_forward = false;
   for (Move* at = list.data(); at != end; ++at) {
-    const Move m = next_best(at, end) & MOVE_MASK;
+    const Move m = (brought_forward ? *at : next_best(at, end)) & MOVE_MASK;
     // The move after this one is brought forward now, as the next turn of
     // the loop would (the list does not change meanwhile), so that its
-    // child's table entry loads while this move is searched.
-    if (children_probe && at + 1 != end) {
+    // child's table entry loads while this move is searched; that turn
+    // then takes it without looking through the list again.
+    brought_forward = children_probe && at + 1 != end;
+    if (brought_forward) {
       const Move following = next_best(at + 1, end) & MOVE_MASK;
       __builtin_prefetch(&tt_table[tt_index_of_key(likely_key_low<Us>(p, following), THEM)]);
     }
