@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,8 +14,23 @@
 
 #include "eval/evaluate.h"
 #include "eval/root_preparation.h"
+#include "platform/large_table.h"
 
-EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
+namespace {
+
+// Probes land all over the cache's 512 KiB, which on small pages take 128
+// address translations: it is given a huge page of its own. Should memory be
+// short at start-up, a static array serves instead.
+EvalCacheEntry fallback_cache[EVAL_CACHE_ENTRIES];
+
+EvalCacheEntry* allocate_eval_cache() {
+  void* memory = hot_table_allocate_zeroed(sizeof fallback_cache);
+  return memory != nullptr ? static_cast<EvalCacheEntry*>(memory) : fallback_cache;
+}
+
+}  // namespace
+
+EvalCacheEntry* const eval_cache = allocate_eval_cache();
 
 namespace {
 
@@ -62,7 +76,7 @@ inline void pack_men(const Position& p, PackedMen& packed) {
 void clear_eval_cache() {
   if (++evaluation_epoch == 0) {
     // The count has come round: entries of its first epochs could match.
-    std::fill(std::begin(eval_cache), std::end(eval_cache), EvalCacheEntry{});
+    std::fill(eval_cache, eval_cache + EVAL_CACHE_ENTRIES, EvalCacheEntry{});
     evaluation_epoch = 1;
   }
 }

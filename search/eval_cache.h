@@ -42,7 +42,8 @@ uint64_t eval_cache_hits();
 // 512 KiB. Larger tables find a few more positions but cost more in memory
 // waits than they save.
 constexpr uint32_t EVAL_CACHE_ENTRIES = uint32_t{1} << 13;
-extern EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
+// Set before main runs; on a huge page of its own where the system has one.
+extern EvalCacheEntry* const eval_cache;
 
 inline EvalCacheEntry& eval_cache_entry(uint32_t key_low, int32_t side) {
   return eval_cache[(key_low ^ static_cast<uint32_t>(side)) & (EVAL_CACHE_ENTRIES - 1)];
