@@ -232,12 +232,12 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 
   // A node of a ply or more probes the table; its entry, found here from
   // the likely key, starts loading before the move is made.
+  const uint32_t likely_key = move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0];
   if (depth >= DEPTH_UNIT) {
-    const uint32_t key_low = move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0];
-    __builtin_prefetch(&tt_table[tt_index_of_key(key_low, Us)]);
-    if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(key_low, Us);
+    __builtin_prefetch(&tt_table[tt_index_of_key(likely_key, Us)]);
+    if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(likely_key, Us);
   } else {
-    prefetch_eval_cache(move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0], Us);
+    prefetch_eval_cache(likely_key, Us);
   }
 
   // 2 and 3. The move is made on the sets first, and its legality tested
@@ -286,7 +286,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   // not the key) and, where the node is likely to evaluate, the
   // evaluation cache's.
   prefetch_pawn_entry(p.pawn_key[0], Us);
-  if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
+  if (depth >= DEPTH_UNIT && p.hash_key[0] != likely_key) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
 
 
   // 4. Bookkeeping.
