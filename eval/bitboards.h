@@ -218,36 +218,16 @@ inline SlotMasks slot_masks(const Position& p) {
 #endif
 }
 
-// As in every game: each man of the slots 0-7 of its slot's type. Then the
-// pawns are the men of the pawn slots of the pawn type (the others came from
-// promotions) and the pieces all other men, and the masks of the slots say
-// which is which.
+// The sets of a colour as in every game: each man of the slots 0-7 of its
+// slot's type. Then the pawns are the men of the pawn slots of the pawn
+// type (the others came from promotions) and the pieces all other men, and
+// the masks of the slots say which is which.
 template <int32_t Colour>
-inline void add_colour(Occupancy& o, const Position& p) {
-  constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
-  const SlotMasks m = slot_masks<Colour>(p);
+inline void add_colour_as_in_game(Occupancy& o, const SlotMasks& m, SquareSet men, SquareSet pawns) {
   const uint32_t on_board = ~m.off_board & 0xFFFFu;
-  const uint32_t other_type = on_board & ~m.start_type;
-  if ((other_type & 0xFFu) != 0) {
-    add_colour_slot_by_slot<Colour>(o, p);
-    o.own_type_pieces[Colour] = o.pieces[Colour] & m.start_type & 0xFFu;
-    return;
-  }
-  SquareSet pieces = 0;
-  SquareSet pawns = 0;
-  for (int32_t i = 0; i < SLOT_FIRST_PAWN; ++i) {
-    pieces |= square_or_none(scalar(p.square[first + i]));
-    pawns |= square_or_none(scalar(p.square[first + SLOT_FIRST_PAWN + i]));
-  }
-  // Promoted pieces in the pawn slots.
-  for (uint32_t promoted = other_type; promoted != 0; promoted &= promoted - 1) {
-    const SquareSet bit = square_bit(p.square[first + std::countr_zero(promoted)]);
-    pawns &= ~bit;
-    pieces |= bit;
-  }
   const uint32_t pawn_slots = on_board & m.start_type & 0xFF00u;
   const int32_t pawn_count = BYTE_COUNT[pawn_slots >> SLOT_FIRST_PAWN];
-  o.men[Colour] = pieces | pawns;
+  o.men[Colour] = men;
   o.pawns[Colour] = pawns;
   o.pieces[Colour] = on_board & ~pawn_slots;
   o.own_type_pieces[Colour] = on_board & 0xFFu;
@@ -256,6 +236,43 @@ inline void add_colour(Occupancy& o, const Position& p) {
   (Colour == WHITE ? o.pawn_slots.white_pawns : o.pawn_slots.black_pawns) = pawn_count;
 }
 
+// Any man of the slots 0-7 of another type than its slot's: slot by slot.
+inline bool piece_slots_changed(const SlotMasks& m) { return (~m.off_board & ~m.start_type & 0xFFu) != 0; }
+
+template <int32_t Colour>
+inline void add_colour_slot_by_slot_with_masks(Occupancy& o, const Position& p, const SlotMasks& m) {
+  add_colour_slot_by_slot<Colour>(o, p);
+  o.own_type_pieces[Colour] = o.pieces[Colour] & m.start_type & 0xFFu;
+}
+
+// The squares read from the slots.
+template <int32_t Colour>
+inline void add_colour(Occupancy& o, const Position& p) {
+  constexpr int32_t first = Colour * BLACK_SLOT_OFFSET;
+  const SlotMasks m = slot_masks<Colour>(p);
+  if (piece_slots_changed(m)) return add_colour_slot_by_slot_with_masks<Colour>(o, p, m);
+  SquareSet pieces = 0;
+  SquareSet pawns = 0;
+  for (int32_t i = 0; i < SLOT_FIRST_PAWN; ++i) {
+    pieces |= square_or_none(scalar(p.square[first + i]));
+    pawns |= square_or_none(scalar(p.square[first + SLOT_FIRST_PAWN + i]));
+  }
+  // Promoted pieces in the pawn slots.
+  const uint32_t promoted_slots = ~m.off_board & ~m.start_type & 0xFFFFu;
+  for (uint32_t promoted = promoted_slots; promoted != 0; promoted &= promoted - 1) {
+    const SquareSet bit = square_bit(p.square[first + std::countr_zero(promoted)]);
+    pawns &= ~bit;
+    pieces |= bit;
+  }
+  add_colour_as_in_game<Colour>(o, m, pieces | pawns, pawns);
+}
+
 // The men of the Position as sets. Out of line, so that the evaluation that
 // calls it keeps its own registers for its terms.
 Occupancy occupancy_of(const Position& p);
+
+// The same where the men are known as sets already (the search keeps them
+// beside each node's Position): only the masks of the slots are read from
+// the Position.
+struct BoardSets;
+Occupancy occupancy_of(const Position& p, const BoardSets& sets);

@@ -523,7 +523,8 @@ namespace {
 // The whole evaluation into terms. Inlined into both evaluate_terms and
 // evaluate, so that evaluate, which the search calls, keeps its terms in
 // registers and drops those it does not return.
-[[gnu::always_inline]] inline void evaluate_into(int32_t side, Position& p, EvalTerms& terms) {
+// sets: the men as sets where the caller keeps them, else null.
+[[gnu::always_inline]] inline void evaluate_into(int32_t side, Position& p, const BoardSets* sets, EvalTerms& terms) {
   int32_t M = p.material;
   int32_t S = p.piece_square;
   int32_t P = 0;
@@ -555,7 +556,7 @@ namespace {
   // The men as sets, for the terms that walk the board.
   const bool safety = king_safety_applies(p);
   const bool with_sets = safety || phase <= PHASE_LATE_MIDDLEGAME;
-  const Occupancy occupancy = with_sets ? occupancy_of(p) : Occupancy{};
+  const Occupancy occupancy = !with_sets ? Occupancy{} : sets != nullptr ? occupancy_of(p, *sets) : occupancy_of(p);
 
   if (safety) P += king_safety(p, occupancy);
   if (phase <= PHASE_PAWN_ENDING)
@@ -603,12 +604,18 @@ namespace {
 
 EvalTerms evaluate_terms(int32_t side, Position& p) {
   EvalTerms terms;
-  evaluate_into(side, p, terms);
+  evaluate_into(side, p, nullptr, terms);
   return terms;
 }
 
 int32_t evaluate(int32_t side, Position& p) {
   EvalTerms terms;
-  evaluate_into(side, p, terms);
+  evaluate_into(side, p, nullptr, terms);
+  return score_for_side(terms.capped, side);
+}
+
+int32_t evaluate(int32_t side, Position& p, const BoardSets& sets) {
+  EvalTerms terms;
+  evaluate_into(side, p, &sets, terms);
   return score_for_side(terms.capped, side);
 }

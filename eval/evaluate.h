@@ -26,6 +26,11 @@ EvalTerms evaluate_terms(int32_t side, Position& position);
 // The score for the side to move.
 int32_t evaluate(int32_t side, Position& position);
 
+// The same from the men as sets besides the Position, as the search keeps
+// them, which spares building them again.
+struct BoardSets;
+int32_t evaluate(int32_t side, Position& position, const BoardSets& sets);
+
 // The last step of evaluate: White's score moved towards zero to a multiple
 // of 3, then seen from the side to move.
 int32_t score_for_side(int32_t white_score, int32_t side);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "eval/bitboards.h"
+#include "eval/slider_attacks.h"
 #include "eval/start_tables.h"
 
 namespace {
@@ -24,26 +25,6 @@ constexpr int32_t IMMOBILE_PENALTY = 12;
 constexpr uint32_t IMMOBILE_SLOTS = 0xFEu;
 constexpr int32_t MOBILITY_WEIGHT = 4;
 constexpr int32_t ATTACK_DIVISOR = 20;
-
-// By ray and square: the squares of the ray from that square on, the square
-// itself included, which a slider whose ray ends on a man there does not
-// reach. Laid out ray by ray, so that the square indexes a row at once.
-constexpr std::array<std::array<int32_t, 64>, RAY_COUNT> build_unreached() {
-  std::array<std::array<int32_t, 64>, RAY_COUNT> table{};
-  for (int32_t ray = 0; ray < RAY_COUNT; ++ray) {
-    const int32_t step = RAY_STEPS[ray];
-    const int32_t file_step = step == 8 || step == -8 ? 0 : (step == 1 || step == 9 || step == -7 ? 1 : -1);
-    for (int32_t sq = 0; sq < 64; ++sq) {
-      int32_t n = 1;
-      for (int32_t s = sq; s + step >= 0 && s + step < 64 && file_of(s) + file_step >= 0 && file_of(s) + file_step < 8;
-           s += step)
-        ++n;
-      table[ray][sq] = n;
-    }
-  }
-  return table;
-}
-constexpr std::array<std::array<int32_t, 64>, RAY_COUNT> UNREACHED = build_unreached();
 
 struct SideScore {
   int32_t mob = 0;
@@ -94,32 +75,37 @@ struct PieceWalk {
       int32_t guards = count_few_squares(met);
       empty_targets = count - guards;
       for (SquareSet m = met & enemies; m != 0; m &= m - 1) {
-        const int32_t other = p.board[lowest_square(m)];
-        if (p.value[other] > own_value) {
-          score.att += p.value[other] - own_value;
-          ++score.mob;
-          --guards;
-        }
+        const int32_t gain = p.value[p.board[lowest_square(m)]] - own_value;
+        const bool attacked = gain > 0;
+        score.att += attacked ? gain : 0;
+        score.mob += attacked;
+        guards -= attacked;
       }
       score.att += guard_bonus(Type) * guards;
     }
   }
 
-  // A ray ended by a man: its squares from that man onward are not reached.
-  template <int32_t Ray>
-  [[gnu::always_inline]] void ray() {
-    constexpr int32_t step = RAY_STEPS[Ray] < 0 ? -RAY_STEPS[Ray] : RAY_STEPS[Ray];
-    const SquareSet met = move_sets.ray[from][Ray] & occupied;
-    if (met == 0) return;
-    // Along a growing ray the nearest man is the lowest square.
-    const int32_t target = RAY_STEPS[Ray] > 0 ? lowest_square(met) : highest_square_on_line<RAY_STEPS[Ray]>(met);
-    empty_targets -= UNREACHED[Ray][target];
-    meet(target, step);
-  }
-
-  template <int32_t... Rays>
-  [[gnu::always_inline]] void rays() {
-    (ray<Rays>(), ...);
+  // A slider: the squares it reaches, as a set. The empty ones are its
+  // mobility; each man among them ends one of its rays and is met.
+  [[gnu::always_inline]] void slides(SquareSet reach) {
+    const SquareSet met = reach & occupied;
+    empty_targets = count_squares(reach & ~occupied);
+    SquareSet guarded = met;
+    // Without branches: whether a man met is worth more than the walker
+    // follows no pattern the processor could learn.
+    for (SquareSet m = met & enemies; m != 0; m &= m - 1) {
+      const int32_t gain = p.value[p.board[lowest_square(m)]] - own_value;
+      const bool attacked = gain > 0;
+      score.att += attacked ? gain : 0;
+      score.mob += attacked;
+      guarded ^= attacked ? m & (0 - m) : 0;
+    }
+    score.att += guard_bonus(Type) * count_few_squares(guarded);
+    // Connected rooks also guard along their shared line.
+    if constexpr (OnRookLine) {
+      const SquareSet line = rook_line == 1 ? slider_tables::RANK_MASK[from] : FILE_A_SQUARES << (from & 7);
+      score.att += guard_bonus(ROOK) * count_few_squares(guarded & line);
+    }
   }
 
   // Returns the number of empty squares reached.
@@ -128,17 +114,12 @@ struct PieceWalk {
       steps(move_sets.king[from], move_sets.king_count[from]);
     else if constexpr (Type == KNIGHT)
       steps(move_sets.knight[from], move_sets.knight_count[from]);
-    else if constexpr (Type == QUEEN) {
-      // Every square of the empty board's rays, less those behind the men.
-      empty_targets = move_sets.rook_count[from] + move_sets.bishop_count[from];
-      rays<0, 1, 2, 3, 4, 5, 6, 7>();
-    } else if constexpr (Type == ROOK) {
-      empty_targets = move_sets.rook_count[from];
-      rays<0, 1, 2, 3>();
-    } else {
-      empty_targets = move_sets.bishop_count[from];
-      rays<4, 5, 6, 7>();
-    }
+    else if constexpr (Type == QUEEN)
+      slides(rook_reach(from, occupied) | bishop_reach(from, occupied));
+    else if constexpr (Type == ROOK)
+      slides(rook_reach(from, occupied));
+    else
+      slides(bishop_reach(from, occupied));
     return empty_targets;
   }
 };

@@ -14,8 +14,9 @@ constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
 
 }  // namespace
 
-void* large_table_allocate(std::size_t bytes) {
-  if (bytes < HUGE_PAGE_BYTES) return std::malloc(bytes);
+namespace {
+
+void* huge_page_allocate(std::size_t bytes) {
   // aligned_alloc wants a multiple of the alignment.
   const std::size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
   void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
@@ -27,8 +28,21 @@ void* large_table_allocate(std::size_t bytes) {
   return memory;
 }
 
+}  // namespace
+
+void* large_table_allocate(std::size_t bytes) {
+  if (bytes < HUGE_PAGE_BYTES) return std::malloc(bytes);
+  return huge_page_allocate(bytes);
+}
+
 void* large_table_allocate_zeroed(std::size_t bytes) {
   void* memory = large_table_allocate(bytes);
+  if (memory != nullptr) std::memset(memory, 0, bytes);
+  return memory;
+}
+
+void* hot_table_allocate_zeroed(std::size_t bytes) {
+  void* memory = huge_page_allocate(bytes);
   if (memory != nullptr) std::memset(memory, 0, bytes);
   return memory;
 }

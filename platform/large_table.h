@@ -12,4 +12,9 @@
 void* large_table_allocate(std::size_t bytes);
 // Zeroed memory, as calloc.
 void* large_table_allocate_zeroed(std::size_t bytes);
+// Zeroed memory on a huge page of its own for a table smaller than one that
+// is probed as often as the large ones (the evaluation cache): on small
+// pages its probes would need more address translations than the cache
+// of them holds. Most of the page stays unused.
+void* hot_table_allocate_zeroed(std::size_t bytes);
 void large_table_free(void* memory);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,8 +14,23 @@
 
 #include "eval/evaluate.h"
 #include "eval/root_preparation.h"
+#include "platform/large_table.h"
 
-EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
+namespace {
+
+// Probes land all over the cache's 512 KiB, which on small pages take 128
+// address translations: it is given a huge page of its own. Should memory be
+// short at start-up, a static array serves instead.
+EvalCacheEntry fallback_cache[EVAL_CACHE_ENTRIES];
+
+EvalCacheEntry* allocate_eval_cache() {
+  void* memory = hot_table_allocate_zeroed(sizeof fallback_cache);
+  return memory != nullptr ? static_cast<EvalCacheEntry*>(memory) : fallback_cache;
+}
+
+}  // namespace
+
+EvalCacheEntry* const eval_cache = allocate_eval_cache();
 
 namespace {
 
@@ -62,14 +76,14 @@ inline void pack_men(const Position& p, PackedMen& packed) {
 void clear_eval_cache() {
   if (++evaluation_epoch == 0) {
     // The count has come round: entries of its first epochs could match.
-    std::fill(std::begin(eval_cache), std::end(eval_cache), EvalCacheEntry{});
+    std::fill(eval_cache, eval_cache + EVAL_CACHE_ENTRIES, EvalCacheEntry{});
     evaluation_epoch = 1;
   }
 }
 
 uint64_t eval_cache_hits() { return hits; }
 
-int32_t cached_evaluate(int32_t side, Position& p) {
+int32_t cached_evaluate(int32_t side, Position& p, const BoardSets& sets) {
   EvalCacheEntry& entry = entry_of(p, side);
   const uint64_t key = cache_key(p, side);
   PackedMen men;
@@ -93,7 +107,7 @@ int32_t cached_evaluate(int32_t side, Position& p) {
     p.phase = entry.phase;
     return entry.score;
   }
-  const int32_t score = evaluate(side, p);
+  const int32_t score = evaluate(side, p, sets);
   entry.key = key;
   std::memcpy(entry.squares, men.squares, sizeof men.squares);
   entry.castling = men.castling;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "board/attacks.h"
 #include "board/position.h"
 
 struct alignas(64) EvalCacheEntry {
@@ -31,8 +32,9 @@ void clear_eval_cache();
 
 // The evaluation of the Position for the side to move, from the cache when
 // it holds this very position, else computed and remembered. Like the
-// evaluation itself it writes the Position's phase.
-int32_t cached_evaluate(int32_t side, Position& position);
+// evaluation itself it writes the Position's phase. sets: the men of the
+// Position as sets.
+int32_t cached_evaluate(int32_t side, Position& position, const BoardSets& sets);
 
 // How many evaluations the cache has answered so far.
 uint64_t eval_cache_hits();
@@ -40,7 +42,8 @@ uint64_t eval_cache_hits();
 // 512 KiB. Larger tables find a few more positions but cost more in memory
 // waits than they save.
 constexpr uint32_t EVAL_CACHE_ENTRIES = uint32_t{1} << 13;
-extern EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
+// Set before main runs; on a huge page of its own where the system has one.
+extern EvalCacheEntry* const eval_cache;
 
 inline EvalCacheEntry& eval_cache_entry(uint32_t key_low, int32_t side) {
   return eval_cache[(key_low ^ static_cast<uint32_t>(side)) & (EVAL_CACHE_ENTRIES - 1)];

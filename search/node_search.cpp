@@ -232,12 +232,12 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 
   // A node of a ply or more probes the table; its entry, found here from
   // the likely key, starts loading before the move is made.
+  const uint32_t likely_key = move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0];
   if (depth >= DEPTH_UNIT) {
-    const uint32_t key_low = move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0];
-    __builtin_prefetch(&tt_table[tt_index_of_key(key_low, Us)]);
-    if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(key_low, Us);
+    __builtin_prefetch(&tt_table[tt_index_of_key(likely_key, Us)]);
+    if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(likely_key, Us);
   } else {
-    prefetch_eval_cache(move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0], Us);
+    prefetch_eval_cache(likely_key, Us);
   }
 
   // 2 and 3. The move is made on the sets first, and its legality tested
@@ -286,7 +286,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   // not the key) and, where the node is likely to evaluate, the
   // evaluation cache's.
   prefetch_pawn_entry(p.pawn_key[0], Us);
-  if (depth >= DEPTH_UNIT) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
+  if (depth >= DEPTH_UNIT && p.hash_key[0] != likely_key) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
 
 
   // 4. Bookkeeping.
@@ -442,7 +442,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   // 11. Moves. The list is made only when it is needed: after the early
   // returns of the frontier, and there with one ply left only from the
   // captures.
-  if (ply == MAX_SEARCH_PLY) return cached_evaluate(Us, p);
+  if (ply == MAX_SEARCH_PLY) return cached_evaluate(Us, p, sets);
 
   // 12. Internal iterative deepening finds a move to try first.
   if (!in_check && hash_move == 0 && passed_depth >= IID_MIN_DEPTH && (flags & LEFTMOST)) {
@@ -458,7 +458,7 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     order_moves<Us>(list.data(), hash_move, move, p, sets);
   } else {
     if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
-    const int32_t stand_pat = cached_evaluate(Us, p);
+    const int32_t stand_pat = cached_evaluate(Us, p, sets);
     if (stand_pat > alpha) {
       if (stand_pat >= beta) return stand_pat;
       alpha = stand_pat;
@@ -479,12 +479,15 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   Move best = 0;
   const int32_t inherited = flags & INHERITED_FLAGS;
   const bool children_probe = depth - DEPTH_UNIT >= DEPTH_UNIT;
+  bool brought_forward = false;
   for (Move* at = list.data(); at != end; ++at) {
-    const Move m = next_best(at, end) & MOVE_MASK;
+    const Move m = (brought_forward ? *at : next_best(at, end)) & MOVE_MASK;
     // The move after this one is brought forward now, as the next turn of
     // the loop would (the list does not change meanwhile), so that its
-    // child's table entry loads while this move is searched.
-    if (children_probe && at + 1 != end) {
+    // child's table entry loads while this move is searched; that turn
+    // then takes it without looking through the list again.
+    brought_forward = children_probe && at + 1 != end;
+    if (brought_forward) {
       const Move following = next_best(at + 1, end) & MOVE_MASK;
       __builtin_prefetch(&tt_table[tt_index_of_key(likely_key_low<Us>(p, following), THEM)]);
     }
@@ -555,7 +558,7 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, cons
   constexpr int32_t THEM = Us ^ 1;
   if (!material_tested && material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta))
     return beta;
-  const int32_t stand_pat = cached_evaluate(Us, p);
+  const int32_t stand_pat = cached_evaluate(Us, p, sets);
   if (stand_pat > alpha) {
     if (stand_pat >= beta) return stand_pat;
     alpha = stand_pat;

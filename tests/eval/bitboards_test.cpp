@@ -1,11 +1,12 @@
-// The men as sets: the evaluation's quick build agrees with the slot-by-slot
-// one, whatever the slots hold.
+// The men as sets: the evaluation's quick build, and the one from the
+// search's sets, agree with the slot-by-slot one, whatever the slots hold.
 #include "eval/bitboards.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "board/attacks.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {
@@ -57,6 +58,11 @@ TEST(Occupancy, QuickBuildAgreesWithTheSlotBySlotBuild) {
     EXPECT_EQ(quick.men[WHITE], c.white_men) << c.name;
     EXPECT_EQ(quick.pieces[WHITE], c.white_pieces) << c.name;
     EXPECT_EQ(quick.own_type_pieces[WHITE], c.white_own_type) << c.name;
+    // The search's sets of the men give the same.
+    const Occupancy from_sets = occupancy_of(c.position, board_sets_of(c.position));
+    expect_same(from_sets, slot_by_slot, c.name);
+    EXPECT_EQ(from_sets.own_type_pieces[WHITE], c.white_own_type) << c.name;
+    EXPECT_EQ(from_sets.own_type_pieces[BLACK], quick.own_type_pieces[BLACK]) << c.name;
   }
 }
 

@@ -36,6 +36,20 @@ TEST(LargeTable, LargeTablesStartOnAHugePageBoundary) {
   large_table_free(table);
 }
 
+TEST(LargeTable, HotTablesAreZeroedAndStartOnAHugePageOfTheirOwn) {
+  for (std::size_t bytes : SIZES) {
+    auto* table = static_cast<unsigned char*>(hot_table_allocate_zeroed(bytes));
+    ASSERT_NE(table, nullptr) << bytes;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table) % (std::size_t{2} << 20), 0u) << bytes;
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < bytes; ++i) nonzero += table[i] != 0;
+    EXPECT_EQ(nonzero, 0u) << bytes;
+    table[bytes - 1] = 2;
+    EXPECT_EQ(table[bytes - 1], 2) << bytes;
+    large_table_free(table);
+  }
+}
+
 TEST(LargeTable, FreeingNothingIsHarmless) { large_table_free(nullptr); }
 
 }  // namespace

@@ -73,10 +73,10 @@ TEST(EvalCache, PositionsSharingAKeyKeepTheirOwnScores) {
     clear_eval_cache();
     for (int32_t round = 0; round < 2; ++round) {
       Position a = base;
-      EXPECT_EQ(cached_evaluate(WHITE, a), base_score) << variant.name;
+      EXPECT_EQ(cached_evaluate(WHITE, a, board_sets_of(a)), base_score) << variant.name;
       EXPECT_EQ(a.phase, fresh_base.phase) << variant.name;
       Position b = changed;
-      EXPECT_EQ(cached_evaluate(WHITE, b), changed_score) << variant.name;
+      EXPECT_EQ(cached_evaluate(WHITE, b, board_sets_of(b)), changed_score) << variant.name;
       EXPECT_EQ(b.phase, fresh_changed.phase) << variant.name;
     }
   }
@@ -89,17 +89,17 @@ TEST(EvalCache, AnswersARepeatedPositionWithTheScoreAndPhaseItMade) {
   const int32_t score = evaluate(WHITE, fresh);
   clear_eval_cache();
   Position first = base;
-  EXPECT_EQ(cached_evaluate(WHITE, first), score);
+  EXPECT_EQ(cached_evaluate(WHITE, first, board_sets_of(first)), score);
   const uint64_t hits = eval_cache_hits();
   Position again = base;
   again.phase = PHASE_OPENING;
-  EXPECT_EQ(cached_evaluate(WHITE, again), score);
+  EXPECT_EQ(cached_evaluate(WHITE, again, board_sets_of(again)), score);
   EXPECT_EQ(again.phase, fresh.phase);
   EXPECT_EQ(eval_cache_hits(), hits + 1);
   // Black to move is another position.
   Position black = base;
   Position fresh_black = base;
-  EXPECT_EQ(cached_evaluate(BLACK, black), evaluate(BLACK, fresh_black));
+  EXPECT_EQ(cached_evaluate(BLACK, black, board_sets_of(black)), evaluate(BLACK, fresh_black));
   EXPECT_EQ(eval_cache_hits(), hits + 1);
 }
 
@@ -110,20 +110,20 @@ TEST(EvalCache, NewTablesOrAnotherDrawScoreAreNotAnsweredFromOldScores) {
   p = prepare_root(p, WHITE);
   clear_eval_cache();
   Position a = p;
-  const int32_t at_zero = cached_evaluate(WHITE, a);
+  const int32_t at_zero = cached_evaluate(WHITE, a, board_sets_of(a));
   draw_score.store(400);
   Position b = p;
   Position fresh = p;
   const int32_t at_pawn = evaluate(WHITE, fresh);
   ASSERT_NE(at_zero, at_pawn);
-  EXPECT_EQ(cached_evaluate(WHITE, b), at_pawn);
+  EXPECT_EQ(cached_evaluate(WHITE, b, board_sets_of(b)), at_pawn);
 
   // A new search's tables: the same position is evaluated again.
   const uint64_t hits = eval_cache_hits();
   Position root = prepare_root(p, WHITE);
   Position c = root;
   Position fresh_root = root;
-  EXPECT_EQ(cached_evaluate(WHITE, c), evaluate(WHITE, fresh_root));
+  EXPECT_EQ(cached_evaluate(WHITE, c, board_sets_of(c)), evaluate(WHITE, fresh_root));
   EXPECT_EQ(eval_cache_hits(), hits);
 }
 
