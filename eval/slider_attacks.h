@@ -20,7 +20,6 @@
 
 namespace slider_tables {
 
-constexpr SquareSet A_FILE = 0x0101010101010101ull;
 constexpr SquareSet B_FILE = 0x0202020202020202ull;
 constexpr SquareSet LONG_DIAGONAL = 0x8040201008040201ull;  // a1-h8
 
@@ -42,7 +41,7 @@ constexpr std::array<std::array<SquareSet, 64>, 8> build_rank_reach() {
         reach |= 1u << f;
         if ((men >> f) & 1u) break;
       }
-      table[file][inner] = reach * A_FILE;
+      table[file][inner] = reach * FILE_A_SQUARES;
     }
   return table;
 }
@@ -108,7 +107,7 @@ inline SquareSet rank_reach(int32_t sq, SquareSet occupied) {
 inline SquareSet file_reach(int32_t sq, SquareSet occupied) {
   using namespace slider_tables;
   const int32_t file = sq & 7;
-  const uint64_t inner = (((occupied >> file) & A_FILE) * LONG_DIAGONAL >> 57) & 63;
+  const uint64_t inner = (((occupied >> file) & FILE_A_SQUARES) * LONG_DIAGONAL >> 57) & 63;
   return A_FILE_REACH[sq >> 3][inner] << file;
 }
 

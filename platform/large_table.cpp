@@ -12,10 +12,6 @@ namespace {
 // The huge page size of x86-64 Linux; elsewhere the alignment is harmless.
 constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
 
-}  // namespace
-
-namespace {
-
 void* huge_page_allocate(std::size_t bytes) {
   // aligned_alloc wants a multiple of the alignment.
   const std::size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
@@ -28,6 +24,11 @@ void* huge_page_allocate(std::size_t bytes) {
   return memory;
 }
 
+void* zeroed(void* memory, std::size_t bytes) {
+  if (memory != nullptr) std::memset(memory, 0, bytes);
+  return memory;
+}
+
 }  // namespace
 
 void* large_table_allocate(std::size_t bytes) {
@@ -35,16 +36,8 @@ void* large_table_allocate(std::size_t bytes) {
   return huge_page_allocate(bytes);
 }
 
-void* large_table_allocate_zeroed(std::size_t bytes) {
-  void* memory = large_table_allocate(bytes);
-  if (memory != nullptr) std::memset(memory, 0, bytes);
-  return memory;
-}
+void* large_table_allocate_zeroed(std::size_t bytes) { return zeroed(large_table_allocate(bytes), bytes); }
 
-void* hot_table_allocate_zeroed(std::size_t bytes) {
-  void* memory = huge_page_allocate(bytes);
-  if (memory != nullptr) std::memset(memory, 0, bytes);
-  return memory;
-}
+void* hot_table_allocate_zeroed(std::size_t bytes) { return zeroed(huge_page_allocate(bytes), bytes); }
 
 void large_table_free(void* memory) { std::free(memory); }
