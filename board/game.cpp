@@ -135,6 +135,34 @@ void refresh_root_moves() {
   apply_black_move(&game.root_moves, 0, game.search_position);
 }
 
+bool set_side_to_move(int32_t side) {
+  if (game.last_ply != -1) return false;
+  if (side == game.side_to_move) return true;
+  game.side_to_move = side;
+  root_side.store(side);
+  // An en passant capture or a predicted reply belonged to the other side.
+  game.ep_square = 0;
+  game.last_move = 0;
+  game.ponder_move = 0;
+  game.game_over = 0;
+  game.root_moves[0] = 0;
+  load_search_position();
+  game.search_position.last_move = 0;
+  if (game.square[WHITE_KING_SLOT] < 0 || game.square[BLACK_KING_SLOT] < 0) {
+    game.game_over = 1;
+    return true;
+  }
+  // Listing the replies to a null move of the other side also tests that
+  // the other side's king is not left in check.
+  const Move result = side == WHITE ? apply_black_move(&game.root_moves, 0, game.search_position)
+                                    : apply_white_move(&game.root_moves, 0, game.search_position);
+  if (result & ILLEGAL) {
+    game.root_moves[0] = 0;
+    game.game_over = 1;
+  }
+  return true;
+}
+
 int32_t play_move(Move typed) {
   // Match the typed squares against the listed legal moves; the listed word
   // supplies the kind, so that e1g1 typed plainly becomes castling.

@@ -76,6 +76,13 @@ void new_game();
 // position shares no history with the one before it.
 void clear_game_repetitions();
 void refresh_root_moves();
+// Before any move has been played from the start or a set-up position,
+// makes `side` the side to move and lists its moves: interfaces that set up
+// a position with Black to move say so by the WHITE or BLACK command before
+// EDIT. A position in which the side not to move is in check, or a king is
+// missing, is marked over with no moves. Returns false, changing nothing,
+// once a move has been played.
+bool set_side_to_move(int32_t side);
 void set_start_position(Position& position);
 int32_t play_move(Move move);
 int32_t undo_move();

@@ -140,15 +140,29 @@ Next do_exit(const CommandLine&) {
   return Next::READ;
 }
 
-Next do_white(const CommandLine&) {
-  driver_state.engine_side = 1;
+// WHITE and BLACK name the side to move as well as the engine's colour:
+// an interface that sets up a position with Black to move sends BLACK
+// before EDIT. The side to move changes only while no move has been played
+// since the game or the set-up began; later they set the engine's colour
+// alone.
+Next set_side_and_colour(int32_t side) {
+  driver_state.engine_side = side ^ 1;
+  if (search_running.load() != 0) {
+    // A thinking or pondering search may be playing a move, so the Game is
+    // left alone; an analysis (which never plays) starts again on the new
+    // side to move.
+    if (analyze_mode.load() == 0 || game.last_ply != -1 || game.side_to_move == side) return Next::READ;
+    stop_search();
+    set_side_to_move(side);
+    return Next::GO;
+  }
+  set_side_to_move(side);
   return Next::READ;
 }
 
-Next do_black(const CommandLine&) {
-  driver_state.engine_side = 0;
-  return Next::READ;
-}
+Next do_white(const CommandLine&) { return set_side_and_colour(WHITE); }
+
+Next do_black(const CommandLine&) { return set_side_and_colour(BLACK); }
 
 Next do_post(const CommandLine&) {
   post_enabled.exchange(1);

@@ -27,8 +27,6 @@ constexpr uint32_t STOP_POLL_MS = 10;
 constexpr uint32_t BOOK_MOVE_PAUSE_MS = 300;
 constexpr uint32_t PONDER_PAUSE_MS = 100;
 
-// The score a search returns for a book move.
-constexpr int32_t BOOK_SCORE = 1;
 constexpr int32_t MATE_BAND = 32000;
 // The resign rule: five ever worse mate-against scores in a row, or three
 // scores worse than ten pawns in a row.
@@ -80,28 +78,6 @@ void after_search_bookkeeping(int32_t d) {
   }
 }
 
-// The resign rule, applied to the score of the move just played; returns
-// RESIGN_CODE when the engine gives up.
-int32_t apply_resign_rule(int32_t s) {
-  if (s == BOOK_SCORE) {
-    sleep_ms(BOOK_MOVE_PAUSE_MS);
-    return 0;
-  }
-  if (s == NO_SCORE) return 0;
-  int32_t code = 0;
-  if (s < -MATE_BAND) {
-    game.resign_count = s < game.last_score ? game.resign_count + 1 : 0;
-    if (game.resign_count == MATED_RESIGN_COUNT) code = RESIGN_CODE;
-  } else if (s < HOPELESS_SCORE) {
-    game.resign_count += 1;
-    if (game.resign_count == HOPELESS_RESIGN_COUNT) code = RESIGN_CODE;
-  } else {
-    game.resign_count = 0;
-  }
-  game.last_score = s;
-  return code;
-}
-
 // The pause before pondering, cut short by a stop.
 void pause_unless_stopped(uint32_t milliseconds) {
   for (uint32_t waited = 0; waited < milliseconds && stop_requested.load() == 0; waited += STOP_POLL_MS)
@@ -110,13 +86,19 @@ void pause_unless_stopped(uint32_t milliseconds) {
 
 void search_thread(void*) {
   seed_thread_random(tick_ms());
-  const uint32_t m = think();
+  bool from_book = false;
+  const uint32_t m = think(from_book);
   if (analyze_mode.load() == 0 && m != 0xFFFFFFFFu && (m & MOVE_MASK) != 0) {
     const Move move = m & MOVE_MASK;
     log_move(game, move, 1);
     const std::string text = format_move(move);
     int32_t code = play_move(move);
-    if (code == 0) code = apply_resign_rule(score_of(m));
+    if (code == 0) {
+      // A book move waits a moment, so that the interface does not see the
+      // engine move at once; a searched move has used its time already.
+      if (from_book) sleep_ms(BOOK_MOVE_PAUSE_MS);
+      code = apply_resign_rule(score_of(m), from_book);
+    }
     if (code != RESIGN_CODE) output_text("move " + text + "\n");
     if (code != 0) report_outcome(code, text);
 
@@ -134,6 +116,22 @@ void search_thread(void*) {
 }
 
 }  // namespace
+
+int32_t apply_resign_rule(int32_t s, bool from_book) {
+  if (from_book || s == NO_SCORE) return 0;
+  int32_t code = 0;
+  if (s < -MATE_BAND) {
+    game.resign_count = s < game.last_score ? game.resign_count + 1 : 0;
+    if (game.resign_count == MATED_RESIGN_COUNT) code = RESIGN_CODE;
+  } else if (s < HOPELESS_SCORE) {
+    game.resign_count += 1;
+    if (game.resign_count == HOPELESS_RESIGN_COUNT) code = RESIGN_CODE;
+  } else {
+    game.resign_count = 0;
+  }
+  game.last_score = s;
+  return code;
+}
 
 void time_budget() {
   const ClockSettings& clock = driver_state.clock;
@@ -197,7 +195,8 @@ void stop_search() {
   stop_requested.store(0);
 }
 
-uint32_t think() {
+uint32_t think(bool& from_book) {
+  from_book = false;
   if (game.game_over != 0) return 0xFFFFFFFFu;
   int32_t start_depth = 1;
   int32_t guess = NO_GUESS;
@@ -230,6 +229,7 @@ uint32_t think() {
   copy_rep_table();
   const int32_t score = iterative_deepening(game.side_to_move, game.root_moves, guess, ASPIRATION_WINDOW, start_depth,
                                             game.target_time, game.max_time, depth, fresh, game.search_position);
+  from_book = search_played_book_move;
   after_search_bookkeeping(depth);
   return (game.root_moves[0] & MOVE_MASK) | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
 }

@@ -40,8 +40,14 @@ void time_budget();
 // Searches the Game's position for the side to move: the best move in the
 // low 16 bits and its score (signed) in the high 16 bits, or 0xFFFFFFFF when
 // the game is over. Reuses the ponder search when the opponent played the
-// predicted move.
-uint32_t think();
+// predicted move. from_book tells whether the move came from the book.
+uint32_t think(bool& from_book);
+// The resign rule, applied to the Game's counters after the engine's move
+// with score s was played: returns RESIGN_CODE when the engine gives up,
+// else 0. A book move leaves the counters alone; so does a search without
+// a score.
+int32_t apply_resign_rule(int32_t s, bool from_book);
+
 // Searches the position after the predicted opponent move until stopped;
 // returns the answer found (0 when it did not ponder).
 Move ponder();

@@ -93,7 +93,8 @@ int start_engine(int argc, char** argv) {
     // move found is not printed, and there is no banner.
     init_tablebases(settings);
     post_enabled.exchange(1);
-    think();
+    bool from_book = false;
+    think(from_book);
     return 0;
   }
 

@@ -246,5 +246,6 @@ void fuzz_search_briefly() {
   search_abort.store(0);
   // The node limit ends it first; the clock is only a backstop.
   game.target_time = game.max_time = 5;
-  think();
+  bool from_book = false;
+  think(from_book);
 }

@@ -127,6 +127,7 @@ int32_t iterative_deepening(int32_t side, MoveList& root_list, int32_t guess, in
   root_score.store(NO_SCORE);
   node_count.store(0);
   search_start_tick.store(tick_ms());
+  search_played_book_move = false;
   if (fresh) clear_pv();
   compute_keys(position);
 
@@ -145,6 +146,7 @@ int32_t iterative_deepening(int32_t side, MoveList& root_list, int32_t guess, in
     root_move_count.store(length);
     root_moves_left.store(length - 1);
     iteration_depth.store(0);
+    search_played_book_move = true;
     return 1;
   }
 

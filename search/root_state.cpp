@@ -13,4 +13,5 @@ PvLine display_pv = {};
 Lock pv_lock;
 
 BookProbe book_probe_hook = nullptr;
+bool search_played_book_move = false;
 bool consult_book = true;

@@ -42,6 +42,9 @@ extern Lock pv_lock;
 // without one the search never finds a book move.
 using BookProbe = int32_t (*)(MoveList& root_list, const Position& position);
 extern BookProbe book_probe_hook;
+// Whether the last search answered from the book. The score it returns
+// (1) says nothing: a searched move can score exactly 1 too.
+extern bool search_played_book_move;
 // Cleared while the search thread ponders: the book answers for the Game's
 // position, not for the one after the predicted move.
 extern bool consult_book;

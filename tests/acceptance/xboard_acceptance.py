@@ -3,7 +3,9 @@
 
 Two games of the engine against itself (pondering off) and two against Debian's
 fairymax (pondering on), each pair from one opening with the colours swapped,
-at 40 moves in 20 seconds; the two xboard processes run side by side. Checked:
+and two against fairymax from a set-up position with Black to move (xboard
+sets it up through edit mode, after BLACK), at 40 moves in 20 seconds; the
+xboard processes run side by side. Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation
@@ -50,11 +52,21 @@ def ensure_programs():
     subprocess.run([os.path.join(TOP, "tools", "ensure-deps.sh"), "--games"], check=True)
 
 
+# Black to move and no White pawn on a2: an engine without FEN set-up is told
+# BLACK, then the men in edit mode (with a pawn on a2 xboard plays a2a3 first).
+SETUP_FEN = "rnbqk2r/pp3ppp/4pn2/2pP4/3P4/P1P2P2/4P1PP/R1BQKBNR b KQkq - 0 1"
+
+
 def opening_file(workdir, index):
-    with open(os.path.join(TOP, "tools", "openings.pgn")) as f:
-        opening = [g for g in chess_rules.read_pgn(f.read()) if g.moves][index]
     path = os.path.join(workdir, "opening.pgn")
     os.makedirs(workdir, exist_ok=True)
+    if index == "setup":
+        with open(path, "w") as f:
+            f.write('[Event "set-up position"]\n[White "?"]\n[Black "?"]\n[Result "*"]\n'
+                    '[SetUp "1"]\n[FEN "%s"]\n\n*\n' % SETUP_FEN)
+        return path, 0
+    with open(os.path.join(TOP, "tools", "openings.pgn")) as f:
+        opening = [g for g in chess_rules.read_pgn(f.read()) if g.moves][index]
     xg.write_opening(path, opening)
     return path, len(opening.moves)
 
@@ -124,6 +136,11 @@ def check_run(name, run, watched, plies):
         if engine_moves and commented < engine_moves // 2:
             faults.append("%s game %d: only %d of the engine's %d moves carry its score/depth in the PGN" % (
                 name, index + 1, commented, engine_moves))
+    if name == "set-up" and dialogue:
+        told = [line.split(">first : ", 1)[1].strip() for line in open(run.debug, errors="replace")
+                if ">first : " in line]
+        if "black" not in told or "edit" not in told or told.index("black") > told.index("edit"):
+            faults.append("%s: xboard did not set the position up by black and edit mode" % name)
     if run.ponder and dialogue and not any(
             re.search(r">first : hard$", line) for line in open(run.debug, errors="replace")):
         faults.append("%s: xboard never told the engine to ponder" % name)
@@ -141,13 +158,15 @@ def main():
     args = parser.parse_args()
     ensure_programs()
     os.makedirs(args.work, exist_ok=True)
+    names = ("self-play", "fairymax", "set-up")
     runs = [play("self-play", args.work, args.engine, "self", False, 7),
-            play("fairymax", args.work, args.engine, "fairymax", True, 21)]
+            play("fairymax", args.work, args.engine, "fairymax", True, 21),
+            play("set-up", args.work, args.engine, "fairymax", False, "setup")]
     with xg.VirtualDisplay() as display:
         with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
             list(pool.map(lambda r: r[0].run(display.display), runs))
     faults = []
-    for (run, watched, plies), name in zip(runs, ("self-play", "fairymax")):
+    for (run, watched, plies), name in zip(runs, names):
         report, run_faults = check_run(name, run, watched, plies)
         print("\n".join(report))
         print("%s: %.0f s, engine exits %s" % (name, run.seconds, run.engine_ends()))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/game.h"
+#include "driver/claims.h"
 #include "driver/command_loop.h"
 #include "driver/search_thread.h"
 #include "tests/support/engine_process.h"
@@ -60,6 +61,36 @@ TEST(TimeBudget, EngineAnswersGoAfterAnOverlongLevel) {
     for (const std::string& line : split_lines(result.output)) moved = moved || line.rfind("move ", 0) == 0;
     EXPECT_TRUE(moved) << level << "\n" << result.output;
   }
+}
+
+// The resign counters after the engine's move: a book move leaves them
+// alone, whatever its score; a searched move with the score 1 (an equal
+// score lifted by one to rank a new best move above the old one) is a
+// searched move like any other.
+TEST(ResignRule, BookMovesAloneLeaveTheCountersAlone) {
+  struct Case {
+    const char* name;
+    int32_t count, last, score;
+    bool from_book;
+    int32_t code, count_after, last_after;
+  };
+  const Case cases[] = {
+      {"searched_score_1_resets", 2, -5000, 1, false, 0, 0, 1},
+      {"book_move_keeps", 2, -5000, 1, true, 0, 2, -5000},
+      {"book_move_with_other_score_keeps", 2, -5000, -4500, true, 0, 2, -5000},
+      {"no_score_keeps", 2, -5000, 32761, false, 0, 2, -5000},
+      {"third_hopeless_resigns", 2, -5000, -4500, false, RESIGN_CODE, 3, -4500},
+      {"fifth_worse_mate_resigns", 4, -32690, -32692, false, RESIGN_CODE, 5, -32692},
+      {"mate_not_worse_resets", 4, -32690, -32690, false, 0, 0, -32690},
+  };
+  for (const Case& c : cases) {
+    game.resign_count = c.count;
+    game.last_score = c.last;
+    EXPECT_EQ(apply_resign_rule(c.score, c.from_book), c.code) << c.name;
+    EXPECT_EQ(game.resign_count, c.count_after) << c.name;
+    EXPECT_EQ(game.last_score, c.last_after) << c.name;
+  }
+  start_new_game();
 }
 
 }  // namespace
