@@ -18,8 +18,8 @@
 
 #include "board/position.h"
 #include "board/side_traits.h"
-#include "eval/bitboards.h"
-#include "eval/start_tables.h"
+#include "board/square_sets.h"
+#include "board/start_tables.h"
 
 // The men of a Position as sets of squares: each colour's men, and each
 // colour's men of each type (a colour's pawns under its own pawn type). The

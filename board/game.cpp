@@ -9,10 +9,7 @@
 #include "board/shared_settings.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "search/repetition.h"
-#include "search/transposition.h"
-
-Game game;
+#include "board/repetition.h"
 
 namespace {
 
@@ -31,7 +28,7 @@ Move apply_for_side(int32_t side, MoveList* list, Move move, Position& position)
 
 // Lists the moves of the side to move: applying a null move for the other
 // side lists its opponent's replies.
-void list_moves_of_side_to_move() {
+void list_moves_of_side_to_move(Game& game) {
   if (game.side_to_move == WHITE)
     apply_black_move(&game.root_moves, 0, game.search_position);
   else
@@ -40,7 +37,7 @@ void list_moves_of_side_to_move() {
 
 // Index of the first legal entry of root_moves that agrees with the move on
 // the bits of mask, or -1.
-int32_t find_listed_move(Move move, Move mask) {
+int32_t find_listed_move(Game& game, Move move, Move mask) {
   for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
     const Move listed = game.root_moves[i];
     if ((listed & ILLEGAL) == 0 && (listed & mask) == (move & mask)) return i;
@@ -50,24 +47,27 @@ int32_t find_listed_move(Move move, Move mask) {
 
 }  // namespace
 
-void create_game() {
+void create_game(Game& game) {
   game.history.assign(HISTORY_START_CAPACITY, HistoryRecord{});
   game.history_capacity = HISTORY_START_CAPACITY;
   game.history_last = -1;
+  game.repetitions.assign(REP_TABLE_SIZE, RepEntry{});
   game.keep_table = 0;
-  new_game();
+  new_game(game);
   game.target_time = 60;
   game.max_time = 60;
 }
 
-void destroy_game() {
+void destroy_game(Game& game) {
   game.history.clear();
   game.history.shrink_to_fit();
   game.history_capacity = 0;
   game.history_last = -1;
+  game.repetitions.clear();
+  game.repetitions.shrink_to_fit();
 }
 
-void load_search_position() {
+void load_search_position(Game& game) {
   Position& p = game.search_position;
   std::memcpy(p.square, game.square, sizeof p.square);
   std::memcpy(p.board, game.board, sizeof p.board);
@@ -76,7 +76,7 @@ void load_search_position() {
   std::memcpy(p.value, game.value, sizeof p.value);
 }
 
-void store_search_position() {
+void store_search_position(Game& game) {
   const Position& p = game.search_position;
   std::memcpy(game.square, p.square, sizeof p.square);
   std::memcpy(game.board, p.board, sizeof p.board);
@@ -85,12 +85,13 @@ void store_search_position() {
   std::memcpy(game.value, p.value, sizeof p.value);
 }
 
-void set_start_position(Position& position) {
+void set_start_position(Game& game, Position& position) {
   set_start_board(position);
   game.ep_square = 0;
 }
 
-void new_game() {
+void new_game(Game& game) {
+  ++game.new_games;
   Position start;
   set_start_board(start);
   std::memcpy(game.square, start.square, sizeof game.square);
@@ -115,27 +116,26 @@ void new_game() {
   game.ponder_move = 0;
   game.ponder_time = 0;
   game.game_over = 0;
-  history_reset();
+  history_reset(game);
   game.ep_square = 0;
-  if (tt_table != nullptr && game.keep_table == 0) tt_clear();
-  clear_game_repetitions();
+  clear_game_repetitions(game);
   game.book_last_ply = -1;
   game.resign_count = 0;
   game.last_score = 0;
   seed_thread_random(tick_ms());
 }
 
-void clear_game_repetitions() {
-  // Before start-up has allocated the tables there is nothing to forget.
-  if (game_rep_table != nullptr) game_rep_clear(game_rep_table);
+void clear_game_repetitions(Game& game) {
+  // A Game that create_game has not built yet has nothing to forget.
+  if (!game.repetitions.empty()) game_rep_clear(game.repetitions.data());
 }
 
-void refresh_root_moves() {
-  load_search_position();
+void refresh_root_moves(Game& game) {
+  load_search_position(game);
   apply_black_move(&game.root_moves, 0, game.search_position);
 }
 
-bool set_side_to_move(int32_t side) {
+bool set_side_to_move(Game& game, int32_t side) {
   if (game.last_ply != -1) return false;
   if (side == game.side_to_move) return true;
   game.side_to_move = side;
@@ -146,7 +146,7 @@ bool set_side_to_move(int32_t side) {
   game.ponder_move = 0;
   game.game_over = 0;
   game.root_moves[0] = 0;
-  load_search_position();
+  load_search_position(game);
   game.search_position.last_move = 0;
   if (game.square[WHITE_KING_SLOT] < 0 || game.square[BLACK_KING_SLOT] < 0) {
     game.game_over = 1;
@@ -163,35 +163,35 @@ bool set_side_to_move(int32_t side) {
   return true;
 }
 
-int32_t play_move(Move typed) {
+int32_t play_move(Game& game, Move typed) {
   // Match the typed squares against the listed legal moves; the listed word
   // supplies the kind, so that e1g1 typed plainly becomes castling.
-  int32_t index = find_listed_move(typed, FROM_TO_MASK);
+  int32_t index = find_listed_move(game, typed, FROM_TO_MASK);
   if (index < 0) return PLAY_NOT_LISTED;
   if (is_promotion(game.root_moves[index])) {
     if (!is_promotion(typed)) return PLAY_NEEDS_PROMOTION_PIECE;
-    index = find_listed_move(typed, MOVE_MASK);  // the promotion piece asked for
+    index = find_listed_move(game, typed, MOVE_MASK);  // the promotion piece asked for
     if (index < 0) return PLAY_NOT_LISTED;
   }
   const Move move = game.root_moves[index] & MOVE_MASK;
 
-  load_search_position();
+  load_search_position(game);
   Position trial = game.search_position;
   if (apply_for_side(game.side_to_move, nullptr, move, trial) & ILLEGAL)
     return PLAY_LEAVES_KING_ATTACKED;
 
   game.last_ply += 1;
-  history_truncate(game.last_ply - 1);
-  history_append(move, captured_slot(move), pack_castling());
+  history_truncate(game, game.last_ply - 1);
+  history_append(game, move, captured_slot(game, move), pack_castling(game));
 
-  load_search_position();
+  load_search_position(game);
   game.root_moves[index] &= MOVE_MASK;
   game.last_move = move;
   const int32_t irreversible = is_irreversible(move, game.search_position);
   game.ep_square = ep_target(move, game.search_position);
 
   const Move result = apply_for_side(game.side_to_move, &game.root_moves, move, game.search_position);
-  store_search_position();
+  store_search_position(game);
   game.side_to_move ^= 1;
   root_side.store(game.side_to_move);
 
@@ -206,35 +206,34 @@ int32_t play_move(Move typed) {
   if (result & DEAD_DRAW) return PLAY_INSUFFICIENT_MATERIAL;
 
   const int32_t count =
-      game_rep_update(game_rep_table, game.side_to_move, irreversible, game.search_position);
+      game_rep_update(game.repetitions.data(), game.side_to_move, irreversible, game.search_position);
   if (count == 3) return PLAY_REPETITION;
   if (count == 100) return PLAY_FIFTY_MOVES;
   return PLAY_OK;
 }
 
-int32_t undo_move() {
+int32_t undo_move(Game& game) {
   if (game.last_ply == -1) return 1;
-  const HistoryRecord record = history_entry(game.last_ply);
-  take_back_on_board(record);
+  const HistoryRecord record = history_entry(game, game.last_ply);
+  take_back_on_board(game, record);
   game.last_ply -= 1;
   root_side.store(game.side_to_move);
 
-  unpack_castling(record.castling);
-  game_rep_clear(game_rep_table);
+  unpack_castling(game, record.castling);
+  clear_game_repetitions(game);
   game.search_position.halfmove_clock = 0;
   game.game_over = 0;
   if (game.last_ply < 20) game.book_tries = 10;
 
-  load_search_position();
-  list_moves_of_side_to_move();
+  load_search_position(game);
+  list_moves_of_side_to_move(game);
 
   game.last_move = 0;
   game.ponder_move = 0;
-  tt_age = 0;
   return 0;
 }
 
-void take_back_on_board(const HistoryRecord& record) {
+void take_back_on_board(Game& game, const HistoryRecord& record) {
   const Move move = static_cast<uint16_t>(record.move);
   const int32_t captured = record.captured;
   const int32_t from = move_from(move);
@@ -295,26 +294,26 @@ int32_t ep_target(Move move, const Position& position) {
   return (from < to ? from : to) + 8;
 }
 
-int32_t captured_slot(Move move) {
+int32_t captured_slot(const Game& game, Move move) {
   const int32_t to = move_to(move);
   if (move_kind(move) == EN_PASSANT)
     return game.side_to_move == WHITE ? game.board[to - 8] : game.board[to + 8];
   return game.board[to];
 }
 
-int32_t pack_castling() {
+int32_t pack_castling(const Game& game) {
   return (game.castling[WHITE_KING_SIDE] + 1) | ((game.castling[WHITE_QUEEN_SIDE] + 1) << 2) |
          ((game.castling[BLACK_KING_SIDE] + 1) << 4) | ((game.castling[BLACK_QUEEN_SIDE] + 1) << 6);
 }
 
-void unpack_castling(int32_t byte) {
+void unpack_castling(Game& game, int32_t byte) {
   game.castling[WHITE_KING_SIDE] = (byte & 3) - 1;
   game.castling[WHITE_QUEEN_SIDE] = ((byte >> 2) & 3) - 1;
   game.castling[BLACK_KING_SIDE] = ((byte >> 4) & 3) - 1;
   game.castling[BLACK_QUEEN_SIDE] = ((byte >> 6) & 3) - 1;
 }
 
-int32_t history_append(Move move, int32_t captured, int32_t castling_byte) {
+int32_t history_append(Game& game, Move move, int32_t captured, int32_t castling_byte) {
   if (game.history_last + 1 >= game.history_capacity) {
     game.history_capacity += HISTORY_GROWTH;
     game.history.resize(static_cast<size_t>(game.history_capacity));
@@ -326,11 +325,11 @@ int32_t history_append(Move move, int32_t captured, int32_t castling_byte) {
   return index;
 }
 
-const HistoryRecord& history_entry(int32_t index) { return game.history[static_cast<size_t>(index)]; }
+const HistoryRecord& history_entry(const Game& game, int32_t index) { return game.history[static_cast<size_t>(index)]; }
 
-void history_truncate(int32_t n) { game.history_last = n; }
+void history_truncate(Game& game, int32_t n) { game.history_last = n; }
 
-void history_reset() {
+void history_reset(Game& game) {
   game.history_last = -1;
   if (game.history_capacity > HISTORY_START_CAPACITY) {
     game.history.resize(HISTORY_START_CAPACITY);

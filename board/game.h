@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "board/repetition.h"
 
 // One half-move of the history: the move as it stood in root_moves (so its
 // kind is right), the slot it captured (EMPTY if none), and the castling
@@ -52,9 +53,13 @@ struct Game {
   uint32_t ponder_time = 0;
   int32_t ponder_depth = 0;
   int32_t ponder_score = -32767;
+  // The positions reached since the last irreversible move, for the
+  // repetition claims; REP_TABLE_SIZE entries from create_game on.
+  std::vector<RepEntry> repetitions;
+  // How many times new_game has run: tells a caller whether a load began a
+  // new game.
+  uint32_t new_games = 0;
 };
-
-extern Game game;
 
 // Result codes of play_move.
 constexpr int32_t PLAY_LEAVES_KING_ATTACKED = -2;
@@ -67,37 +72,40 @@ constexpr int32_t PLAY_REPETITION = 4;
 constexpr int32_t PLAY_FIFTY_MOVES = 5;
 constexpr int32_t PLAY_INSUFFICIENT_MATERIAL = 6;
 
-// Builds the history at its start capacity; called once at start-up.
-void create_game();
+// Builds the history at its start capacity and the repetition table, and
+// starts a new game; called once for each Game.
+void create_game(Game& game);
 // Releases the history; called once at program end.
-void destroy_game();
-void new_game();
+void destroy_game(Game& game);
+// The initial position and a fresh per-game state. What the search keeps
+// (its tables) is the caller's to clear.
+void new_game(Game& game);
 // Forgets the positions the game's repetition table has counted: a new
 // position shares no history with the one before it.
-void clear_game_repetitions();
-void refresh_root_moves();
+void clear_game_repetitions(Game& game);
+void refresh_root_moves(Game& game);
 // Before any move has been played from the start or a set-up position,
 // makes `side` the side to move and lists its moves: interfaces that set up
 // a position with Black to move say so by the WHITE or BLACK command before
 // EDIT. A position in which the side not to move is in check, or a king is
 // missing, is marked over with no moves. Returns false, changing nothing,
 // once a move has been played.
-bool set_side_to_move(int32_t side);
-void set_start_position(Position& position);
-int32_t play_move(Move move);
-int32_t undo_move();
+bool set_side_to_move(Game& game, int32_t side);
+void set_start_position(Game& game, Position& position);
+int32_t play_move(Game& game, Move move);
+int32_t undo_move(Game& game);
 
-void load_search_position();
-void store_search_position();
+void load_search_position(Game& game);
+void store_search_position(Game& game);
 
 int32_t is_irreversible(Move move, const Position& position);
 int32_t ep_target(Move move, const Position& position);
-int32_t captured_slot(Move move);
-int32_t pack_castling();
-void unpack_castling(int32_t byte);
-void take_back_on_board(const HistoryRecord& record);
+int32_t captured_slot(const Game& game, Move move);
+int32_t pack_castling(const Game& game);
+void unpack_castling(Game& game, int32_t byte);
+void take_back_on_board(Game& game, const HistoryRecord& record);
 
-int32_t history_append(Move move, int32_t captured, int32_t castling_byte);
-const HistoryRecord& history_entry(int32_t index);
-void history_truncate(int32_t n);
-void history_reset();
+int32_t history_append(Game& game, Move move, int32_t captured, int32_t castling_byte);
+const HistoryRecord& history_entry(const Game& game, int32_t index);
+void history_truncate(Game& game, int32_t n);
+void history_reset(Game& game);

@@ -11,8 +11,8 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/side_traits.h"
-#include "eval/bitboards.h"
-#include "eval/start_tables.h"
+#include "board/square_sets.h"
+#include "board/start_tables.h"
 
 // Appends a pawn's move, as four words (queen, rook, bishop, knight) when it
 // reaches the last rank.

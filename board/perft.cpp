@@ -59,9 +59,11 @@ std::vector<DivideEntry> divide(const Position& position, const MoveList& moves,
 }
 
 int32_t perft_root_from_fen(const char* fen, PerftRoot& root) {
-  const int32_t result = setup_from_fen(fen);
+  Game game;
+  create_game(game);
+  const int32_t result = setup_from_fen(game, fen);
   if (result != 0) return result;
-  load_search_position();
+  load_search_position(game);
   root.position = game.search_position;
   root.moves = game.root_moves;
   root.side = game.side_to_move;

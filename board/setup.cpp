@@ -26,7 +26,7 @@ struct SetupBoard {
   int32_t castling[4];
 };
 
-SetupBoard board_of_game() {
+SetupBoard board_of_game(Game& game) {
   SetupBoard b;
   std::memcpy(b.square, game.square, sizeof b.square);
   std::memcpy(b.board, game.board, sizeof b.board);
@@ -36,7 +36,7 @@ SetupBoard board_of_game() {
   return b;
 }
 
-void install(const SetupBoard& b) {
+void install(Game& game, const SetupBoard& b) {
   std::memcpy(game.square, b.square, sizeof b.square);
   std::memcpy(game.board, b.board, sizeof b.board);
   std::memcpy(game.type, b.type, sizeof b.type);
@@ -210,12 +210,12 @@ void castling_from_squares(SetupBoard& b) { castling_states_from_squares(b.castl
 
 // The common last step: installs the board, resets the per-game state and
 // lists the moves of the side to move.
-int32_t finish_setup(const SetupBoard& loaded, int32_t side) {
+int32_t finish_setup(Game& game, const SetupBoard& loaded, int32_t side) {
   SetupBoard b = loaded;
   for (int32_t& s : b.board) s = EMPTY;
   for (int32_t slot = 0; slot < 32; ++slot)
     if (b.square[slot] >= 0) b.board[b.square[slot]] = slot;
-  install(b);
+  install(game, b);
 
   Position& p = game.search_position;
   p.material = 0;
@@ -229,16 +229,16 @@ int32_t finish_setup(const SetupBoard& loaded, int32_t side) {
   game.game_over = 0;
   game.last_ply = -1;
   game.book_tries = 10;
-  history_reset();
+  history_reset(game);
   // Nothing of the previous position may survive into this one.
   game.ep_square = 0;
   game.last_move = 0;
   game.ponder_move = 0;
   // Positions of the previous game must not count towards a repetition in
   // this one.
-  clear_game_repetitions();
+  clear_game_repetitions(game);
 
-  load_search_position();
+  load_search_position(game);
   game.root_moves[0] = 0;
   if (!kings_on_board(b)) {
     game.game_over = 1;
@@ -284,9 +284,9 @@ void castling_from_squares(int32_t* castling, const int32_t* square) {
   castling_states_from_squares(castling, square);
 }
 
-int32_t setup_from_fen(const char* text) {
+int32_t setup_from_fen(Game& game, const char* text) {
   const char* p = skip_blanks(text);
-  SetupBoard b = board_of_game();
+  SetupBoard b = board_of_game(game);
   clear_for_loading(b);
   for (int32_t rank = 7; rank >= 0; --rank) {
     int32_t file = 0;
@@ -311,7 +311,7 @@ int32_t setup_from_fen(const char* text) {
   p = skip_blanks(p);
   const int32_t side = (*p == 'w' || *p == 'W') ? WHITE : BLACK;
   castling_from_squares(b);
-  return finish_setup(b, side);
+  return finish_setup(game, b, side);
 }
 
 namespace {
@@ -358,7 +358,7 @@ std::string position_text(const int32_t* board, const int32_t* type, const int32
 
 }  // namespace
 
-std::string write_fen() {
+std::string write_fen(const Game& game) {
   return position_text(game.board, game.type, game.castling, game.side_to_move, game.ep_square);
 }
 
@@ -366,10 +366,10 @@ std::string write_fen(const Position& position, int32_t side, int32_t ep_square)
   return position_text(position.board, position.type, position.castling, side, ep_square);
 }
 
-int32_t load_position_file(const char* name) {
+int32_t load_position_file(Game& game, const char* name) {
   std::FILE* file = open_for_reading(name);
   if (file == nullptr) return -1;
-  SetupBoard b = board_of_game();
+  SetupBoard b = board_of_game(game);
   clear_for_loading(b);
   int32_t colour = WHITE;
   bool last_colour_line_black = false;  // no colour line: Black to move
@@ -403,11 +403,11 @@ int32_t load_position_file(const char* name) {
   std::fclose(file);
   if (result != 0 || !kings_on_board(b)) return -2;
   castling_from_squares(b);
-  finish_setup(b, last_colour_line_black ? WHITE : BLACK);
+  finish_setup(game, b, last_colour_line_black ? WHITE : BLACK);
   return 0;
 }
 
-int32_t load_game_file(const char* name) {
+int32_t load_game_file(Game& game, const char* name) {
   std::FILE* file = open_for_reading(name);
   if (file == nullptr) return -10;
   // The whole file is read before the Game changes, so that a file past the
@@ -424,14 +424,14 @@ int32_t load_game_file(const char* name) {
   }
   std::fclose(file);
 
-  new_game();
-  refresh_root_moves();
+  new_game(game);
+  refresh_root_moves(game);
   for (const std::string& line : lines) {
     const char* cursor = skip_blanks(line.c_str());
     if (std::strncmp(cursor, "[FEN", 4) == 0) {
       const char* fen = cursor + 4;
       if (*fen == ':') ++fen;
-      if (setup_from_fen(fen) != 0) return -10;
+      if (setup_from_fen(game, fen) != 0) return -10;
       continue;
     }
     if (!std::isalnum(static_cast<unsigned char>(*cursor))) continue;
@@ -445,7 +445,7 @@ int32_t load_game_file(const char* name) {
       std::string text(cursor);
       const Move move = parse_move(text, game.side_to_move);
       if (move == 0) break;
-      const int32_t code = play_move(move);
+      const int32_t code = play_move(game, move);
       if (code != 0) return code;
       cursor = skip_token(cursor);
     }
@@ -453,8 +453,8 @@ int32_t load_game_file(const char* name) {
   return 0;
 }
 
-int32_t edit_mode(std::FILE* input, int32_t side) {
-  SetupBoard b = board_of_game();
+int32_t edit_mode(Game& game, std::FILE* input, int32_t side) {
+  SetupBoard b = board_of_game(game);
   int32_t colour = WHITE;
   std::string line;
   bool too_long = false;
@@ -472,7 +472,7 @@ int32_t edit_mode(std::FILE* input, int32_t side) {
     }
     if (line == ".") {
       castling_from_squares(b);
-      return finish_setup(b, side);
+      return finish_setup(game, b, side);
     }
     if (line.size() < 3) continue;
     const int32_t square = square_of_text(line[1], line[2], 'A');
@@ -492,7 +492,7 @@ int32_t edit_mode(std::FILE* input, int32_t side) {
   return 0;
 }
 
-void print_board() {
+void print_board(const Game& game) {
   std::string diagram;
   for (int32_t rank = 7; rank >= 0; --rank) {
     for (int32_t file = 0; file < 8; ++file) {

@@ -6,26 +6,27 @@
 #include <cstdio>
 #include <string>
 
+#include "board/game.h"
 #include "board/position.h"
 
 // Returns 0, -2 on a malformed board, or ILLEGAL when the side not to move
 // is in check. A failure leaves the Game as it was.
-int32_t setup_from_fen(const char* text);
+int32_t setup_from_fen(Game& game, const char* text);
 // The Game's position as the opening book's key text.
-std::string write_fen();
+std::string write_fen(const Game& game);
 // The same text for a Position with the given side to move and en passant
 // square (0 for none): the key of a position replayed outside the Game.
 std::string write_fen(const Position& position, int32_t side, int32_t ep_square);
 // Returns 0, -1 when the file cannot be opened, -2 on a bad line or a
 // missing king.
-int32_t load_position_file(const char* name);
+int32_t load_position_file(Game& game, const char* name);
 // Returns 0, -10 when the file cannot be opened or a FEN line fails, or the
 // first non-zero result of play_move.
-int32_t load_game_file(const char* name);
+int32_t load_game_file(Game& game, const char* name);
 // Reads its own lines from the input until "."; returns the result of
 // finishing the set-up.
-int32_t edit_mode(std::FILE* input, int32_t side);
-void print_board();
+int32_t edit_mode(Game& game, std::FILE* input, int32_t side);
+void print_board(const Game& game);
 
 // Castling states derived from where the kings and rooks stand: a side may
 // castle where its king and that rook are on their initial squares; a king

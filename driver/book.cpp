@@ -14,6 +14,7 @@
 
 #include "board/apply.h"
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/setup.h"
 #include "platform/output.h"
 #include "platform/random.h"
@@ -139,7 +140,7 @@ bool book_lookup(Move& move) {
   if (!file.is_open()) return false;
   BookRecord record;
   off_t offset = 0;
-  if (!find_book_record(file, write_fen(), record, offset)) return false;
+  if (!find_book_record(file, write_fen(game), record, offset)) return false;
   return choose_book_move(record, move);
 }
 
@@ -259,7 +260,7 @@ int32_t book_probe(MoveList& root_list, const Position& position) {
 
 void learn_from_result(int32_t code, int32_t engine_side) {
   Position replay;
-  set_start_position(replay);
+  set_start_position(game, replay);
   if (game.book_last_ply < 0) return;
   // Records past the last half-move played belong to moves taken back, or
   // to a book move that was never played: they are not part of this game.
@@ -270,7 +271,7 @@ void learn_from_result(int32_t code, int32_t engine_side) {
   MoveList replies;
   for (int32_t i = 0; i <= last; ++i) {
     const int32_t side = (i & 1) == 0 ? WHITE : BLACK;
-    const uint16_t move = static_cast<uint16_t>(history_entry(i).move);
+    const uint16_t move = static_cast<uint16_t>(history_entry(game, i).move);
     if (side == engine_side) update_book(write_fen(replay, side, ep_square), move, code);
     const int32_t next_ep_square = ep_target(move, replay);
     const Move result = side == WHITE ? apply_white_move(&replies, move, replay)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "driver/game_log.h"
 #include "platform/output.h"
 

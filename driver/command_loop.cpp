@@ -13,6 +13,7 @@
 #include "board/shared_settings.h"
 #include "driver/book.h"
 #include "driver/claims.h"
+#include "driver/engine.h"
 #include "driver/game_log.h"
 #include "platform/output.h"
 #include "driver/search_thread.h"
@@ -108,7 +109,7 @@ Next do_move_now(const CommandLine&) {
 
 Next do_undo(const CommandLine&) {
   stop_search();
-  if (undo_move() != 0) {
+  if (engine_undo() != 0) {
     output_text("Error (command not legal now): undo\n");
     return Next::READ;
   }
@@ -119,8 +120,8 @@ Next do_undo(const CommandLine&) {
 // is taken back and the error is still reported.
 Next do_remove(const CommandLine&) {
   stop_search();
-  undo_move();
-  if (undo_move() != 0) output_text("Error (command not legal now): remove\n");
+  engine_undo();
+  if (engine_undo() != 0) output_text("Error (command not legal now): remove\n");
   return Next::READ;
 }
 
@@ -153,10 +154,10 @@ Next set_side_and_colour(int32_t side) {
     // side to move.
     if (analyze_mode.load() == 0 || game.last_ply != -1 || game.side_to_move == side) return Next::READ;
     stop_search();
-    set_side_to_move(side);
+    set_side_to_move(game, side);
     return Next::GO;
   }
-  set_side_to_move(side);
+  set_side_to_move(game, side);
   return Next::READ;
 }
 
@@ -196,8 +197,8 @@ Next do_new(const CommandLine&) {
   stop_search();
   driver_state.force_mode = 0;
   driver_state.engine_side = 0;
-  new_game();
-  refresh_root_moves();
+  engine_new_game();
+  refresh_root_moves(game);
   log_game_header();
   return analyze_mode.load() != 0 ? Next::GO : Next::READ;
 }
@@ -215,7 +216,7 @@ Next do_stat01(const CommandLine&) {
 
 Next do_edit(const CommandLine&) {
   stop_search();
-  edit_mode(command_input, game.side_to_move);
+  edit_mode(game, command_input, game.side_to_move);
   return Next::READ;
 }
 
@@ -230,7 +231,7 @@ std::string file_name_argument(const CommandLine& line, size_t keyword_length) {
 
 Next do_position(const CommandLine& line) {
   stop_search();
-  const int32_t result = load_position_file(file_name_argument(line, 9).c_str());
+  const int32_t result = load_position_file(game, file_name_argument(line, 9).c_str());
   // These two replies go out with the next flushed line.
   if (result == -1) output_text_unflushed("Quel Fichier?!\n");
   if (result == -2) output_text_unflushed("Erreur\n");
@@ -238,13 +239,13 @@ Next do_position(const CommandLine& line) {
 }
 
 Next do_print(const CommandLine&) {
-  print_board();
+  print_board(game);
   return Next::READ;
 }
 
 Next do_partie(const CommandLine& line) {
   stop_search();
-  load_game_file(file_name_argument(line, 7).c_str());
+  engine_load_game_file(file_name_argument(line, 7).c_str());
   return Next::READ;
 }
 
@@ -360,7 +361,7 @@ void handle_typed_move(const std::string& upper) {
   // Logged before it is played, so that its number and notation come from
   // the position before it; a move that turns out illegal is logged too.
   log_move(game, move, 0);
-  const int32_t code = play_move(move);
+  const int32_t code = play_move(game, move);
   if (code != 0) report_outcome(code, printable_echo(upper));
   // Illegal moves, mate and stalemate end here; after a draw claim the game
   // goes on.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/setup.h"
 #include "platform/output.h"
 #include "search/transposition.h"
@@ -181,7 +182,7 @@ CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& set
         // them the program cannot go on.
         if (tt_allocate(settings.table_exponent) < 0) return end_with(1);
         table_allocated = true;
-        if (load_game_file(value) < 0) {
+        if (load_game_file(game, value) < 0) {
           output_text("fichier??\n");
           return end_with(1);
         }
@@ -191,7 +192,7 @@ CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& set
         settings.table_exponent = read_integer(value);
         break;
       case 'p':
-        if (load_position_file(value) < 0) {
+        if (load_position_file(game, value) < 0) {
           output_text("fichier??\n");
           return end_with(1);
         }

@@ -1,3 +1,4 @@
+#include "driver/engine.h"
 #include "driver/game_log.h"
 
 #include <cstdio>

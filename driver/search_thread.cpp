@@ -5,6 +5,7 @@
 
 #include "board/apply.h"
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/notation.h"
 #include "driver/claims.h"
 #include "driver/command_loop.h"
@@ -14,7 +15,8 @@
 #include "platform/random.h"
 #include "platform/thread.h"
 #include "search/iterative_deepening.h"
-#include "search/repetition.h"
+#include "board/repetition.h"
+#include "search/transposition.h"
 #include "search/root_state.h"
 #include "search/time_control.h"
 
@@ -92,7 +94,7 @@ void search_thread(void*) {
     const Move move = m & MOVE_MASK;
     log_move(game, move, 1);
     const std::string text = format_move(move);
-    int32_t code = play_move(move);
+    int32_t code = play_move(game, move);
     if (code == 0) {
       // A book move waits a moment, so that the interface does not see the
       // engine move at once; a searched move has used its time already.
@@ -225,8 +227,8 @@ uint32_t think(bool& from_book) {
     }
   }
 
-  load_search_position();
-  copy_rep_table();
+  load_search_position(game);
+  copy_rep_table(game.repetitions.data());
   const int32_t score = iterative_deepening(game.side_to_move, game.root_moves, guess, ASPIRATION_WINDOW, start_depth,
                                             game.target_time, game.max_time, depth, fresh, game.search_position);
   from_book = search_played_book_move;
@@ -252,7 +254,7 @@ Move ponder() {
                                                  : apply_black_move(&replies, predicted, local);
   if (result & (ILLEGAL | MATE | STALEMATE)) return 0;
   const int32_t engine = game.side_to_move ^ 1;
-  copy_rep_table();
+  copy_rep_table(game.repetitions.data());
   const int32_t count = game_rep_update(search_rep_table, engine, irreversible, local);
   if (count == 3 || count == 100) return 0;
 

@@ -1,6 +1,7 @@
 #include "driver/startup.h"
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/notation.h"
 #include "board/shared_settings.h"
 #include "driver/book.h"
@@ -72,7 +73,7 @@ void init_tablebases(const StartupSettings& settings) {
 
 int start_engine(int argc, char** argv) {
   // The Game with its history, the principal-variation lists and the keys.
-  create_game();
+  create_game(game);
   install_book();
   if (build_pv_lists() != 0) return 1;
   tb_ready = 0;
@@ -80,7 +81,7 @@ int start_engine(int argc, char** argv) {
   // The log is named after the program as it was started.
   open_game_log(argc > 0 ? argv[0] : nullptr);
 
-  refresh_root_moves();
+  refresh_root_moves(game);
   use_english_piece_letters();
 
   StartupSettings settings;
@@ -115,5 +116,5 @@ void end_engine() {
   }
   // The lock guarding the principal variations is a plain object of the
   // program and needs no release.
-  destroy_game();
+  destroy_game(game);
 }

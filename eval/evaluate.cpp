@@ -35,7 +35,7 @@
 #include "eval/pawns.h"
 #include "eval/root_preparation.h"
 #include "eval/squares.h"
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "eval/bitboards.h"
 #include "eval/slider_attacks.h"
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "eval/bitboards.h"
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 
 namespace {
 

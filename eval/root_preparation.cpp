@@ -2,7 +2,7 @@
 #include "eval/root_preparation.h"
 
 #include "eval/squares.h"
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 
 std::array<int32_t, 2> root_king_squares = {};
 std::array<int32_t, 4> root_counts = {};

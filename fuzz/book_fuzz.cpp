@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "driver/book.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/random.h"
@@ -39,13 +40,13 @@ Move first_legal_move() {
 
 void play_from_book() {
   for (int32_t ply = 0; ply < GAME_PLIES && game.game_over == 0; ++ply) {
-    load_search_position();
+    load_search_position(game);
     MoveList moves = game.root_moves;
     const int32_t found = book_probe(moves, game.search_position);
     fuzz_require(found == 0 || found == 1, "the book answers 0 or 1");
     if (found == 1) fuzz_require((moves[0] & ILLEGAL) == 0, "a book move is a legal move");
     const Move move = found == 1 ? moves[0] & MOVE_MASK : first_legal_move();
-    if (move == 0 || play_move(move) != PLAY_OK) break;
+    if (move == 0 || play_move(game, move) != PLAY_OK) break;
   }
 }
 

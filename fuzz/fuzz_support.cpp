@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/notation.h"
 #include "board/setup.h"
 #include "board/shared_settings.h"
@@ -81,13 +82,13 @@ void build_scratch_book() {
       {{"D2D4", "D7D5"}, {{65535, 65534, 0}, {65534, 65535, 0}}, {"C2C4", "G1F3"}},
   };
   for (const BookLine& line : lines) {
-    new_game();
-    refresh_root_moves();
+    new_game(game);
+    refresh_root_moves(game);
     for (const char* text : line.moves_before) {
       std::string typed = text;
-      play_move(parse_move(typed, game.side_to_move));
+      play_move(game, parse_move(typed, game.side_to_move));
     }
-    BookRecord record = make_book_record(write_fen());
+    BookRecord record = make_book_record(write_fen(game));
     for (size_t i = 0; i < line.entries.size(); ++i) {
       record.entries[i] = line.entries[i];
       record.entries[i].move = listed_move(line.entry_moves[i]);
@@ -95,8 +96,8 @@ void build_scratch_book() {
     const BookRecordBytes bytes = encode_book_record(record);
     scratch_book.insert(scratch_book.end(), bytes.begin(), bytes.end());
   }
-  new_game();
-  refresh_root_moves();
+  new_game(game);
+  refresh_root_moves(game);
 }
 
 constexpr const char* TABLEBASE_DIRECTORY = "/usr/share/gaviotatb/gtb4";
@@ -233,8 +234,8 @@ void fuzz_reset_engine() {
 
   game.keep_table = 0;
   game.target_time = game.max_time = 60;
-  new_game();
-  refresh_root_moves();
+  new_game(game);
+  refresh_root_moves(game);
 
   open_game_log("trevask");
   write_scratch_files();

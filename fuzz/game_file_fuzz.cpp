@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/setup.h"
 #include "fuzz/fuzz_support.h"
 
@@ -30,22 +31,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_reset_engine();
-  const std::string start = write_fen();
+  const std::string start = write_fen(game);
   fuzz_write_file("input.pgn", data, size);
-  const int32_t result = load_game_file("input.pgn");
+  const int32_t result = load_game_file(game, "input.pgn");
   fuzz_require(is_load_result(result), "the loader answers -10 or a play_move code");
-  write_fen();
-  print_board();
+  write_fen(game);
+  print_board(game);
   fuzz_search_briefly();
 
   // Every half-move played can be taken back; a game that set up no
   // position of its own is then back at the start.
   const int32_t plies = game.last_ply + 1;
-  for (int32_t i = 0; i < plies; ++i) fuzz_require(undo_move() == 0, "each played half-move can be taken back");
-  fuzz_require(undo_move() != 0, "nothing is left to take back");
+  for (int32_t i = 0; i < plies; ++i) fuzz_require(undo_move(game) == 0, "each played half-move can be taken back");
+  fuzz_require(undo_move(game) != 0, "nothing is left to take back");
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (text.find("[FEN") == std::string_view::npos)
-    fuzz_require(without_en_passant(write_fen()) == without_en_passant(start),
+    fuzz_require(without_en_passant(write_fen(game)) == without_en_passant(start),
                  "taking every move back returns to the start position");
   return 0;
 }

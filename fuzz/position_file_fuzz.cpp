@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/perft.h"
 #include "board/setup.h"
 #include "fuzz/fuzz_support.h"
@@ -28,28 +29,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_reset_engine();
-  const std::string before = write_fen();
+  const std::string before = write_fen(game);
   fuzz_write_file("input.pos", data, size);
-  const int32_t result = load_position_file("input.pos");
+  const int32_t result = load_position_file(game, "input.pos");
   fuzz_require(result == 0 || result == -2, "a readable position file loads with 0 or -2");
-  const std::string fen = write_fen();
-  print_board();
+  const std::string fen = write_fen(game);
+  print_board(game);
   if (result != 0) {
     fuzz_require(fen == before, "a refused position file leaves the Game as it was");
     return 0;
   }
 
   const int32_t game_over = game.game_over;
-  const int32_t again = setup_from_fen(fen.c_str());
+  const int32_t again = setup_from_fen(game, fen.c_str());
   if (again != -2) {
-    fuzz_require(placement_and_side(write_fen()) == placement_and_side(fen),
+    fuzz_require(placement_and_side(write_fen(game)) == placement_and_side(fen),
                  "the written FEN sets up the loaded placement");
     fuzz_require(game.game_over == game_over, "the written FEN is as legal as the file");
-    fuzz_require(load_position_file("input.pos") == 0, "the file loads again");
+    fuzz_require(load_position_file(game, "input.pos") == 0, "the file loads again");
   }
   if (game.game_over != 0) return 0;
 
-  load_search_position();
+  load_search_position(game);
   perft(game.search_position, game.root_moves, game.side_to_move, 2);
   fuzz_search_briefly();
   return 0;

@@ -19,8 +19,8 @@
 #include "board/position.h"
 #include "board/side_traits.h"
 #include "eval/root_preparation.h"
-#include "eval/start_tables.h"
-#include "search/keys.h"
+#include "board/start_tables.h"
+#include "board/keys.h"
 
 // What the node needs to know about the move it has just made.
 struct MadeMove {

@@ -5,7 +5,7 @@
 #include "board/shared_settings.h"
 #include "eval/root_preparation.h"
 #include "platform/clock.h"
-#include "search/keys.h"
+#include "board/keys.h"
 #include "search/node_search.h"
 #include "search/ordering_tables.h"
 #include "search/pv_lists.h"

@@ -6,7 +6,7 @@
 #include "board/attacks.h"
 #include "board/move_listing.h"
 #include "board/side_traits.h"
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 #include "search/ordering_tables.h"
 
 namespace {

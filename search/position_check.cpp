@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "eval/root_preparation.h"
-#include "search/keys.h"
+#include "board/keys.h"
 
 namespace {
 

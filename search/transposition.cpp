@@ -9,10 +9,11 @@
 #include "eval/pawn_hash.h"
 #include "platform/large_table.h"
 #include "board/apply.h"
-#include "search/keys.h"
-#include "search/repetition.h"
+#include "board/keys.h"
+#include "board/repetition.h"
 #include "search/root_state.h"
 
+RepEntry* search_rep_table = nullptr;
 TtEntry* tt_table = nullptr;
 uint32_t tt_mask = 0;
 uint8_t tt_age = 0;
@@ -24,19 +25,12 @@ constexpr int32_t DEFAULT_EXPONENT = 21;
 constexpr int32_t BELOW_THIS_THE_DEFAULT = 19;
 constexpr int32_t LARGEST_EXPONENT = 24;
 
-bool allocate_rep_tables() {
-  if (game_rep_table != nullptr) return true;
-  game_rep_table = static_cast<RepEntry*>(std::malloc(REP_TABLE_SIZE * sizeof(RepEntry)));
+bool allocate_rep_table() {
+  if (search_rep_table != nullptr) return true;
   search_rep_table = static_cast<RepEntry*>(std::malloc(REP_TABLE_SIZE * sizeof(RepEntry)));
-  if (game_rep_table != nullptr && search_rep_table != nullptr) {
-    game_rep_clear(search_rep_table);
-    return true;
-  }
-  std::free(game_rep_table);
-  std::free(search_rep_table);
-  game_rep_table = nullptr;
-  search_rep_table = nullptr;
-  return false;
+  if (search_rep_table == nullptr) return false;
+  game_rep_clear(search_rep_table);
+  return true;
 }
 
 void free_tt_table() {
@@ -48,7 +42,7 @@ void free_tt_table() {
 }  // namespace
 
 int32_t tt_allocate(int32_t n) {
-  if (!allocate_rep_tables()) return -1;
+  if (!allocate_rep_table()) return -1;
   if (n < BELOW_THIS_THE_DEFAULT) n = DEFAULT_EXPONENT;
   if (n > LARGEST_EXPONENT) n = LARGEST_EXPONENT;
 
@@ -62,7 +56,6 @@ int32_t tt_allocate(int32_t n) {
   tt_mask = (uint32_t{1} << n) - 1;
 
   tt_clear();
-  game_rep_clear(game_rep_table);
   if (!pawn_hash_allocate((uint32_t{1} << n) / 8)) {
     free_tt_table();
     return -1;
@@ -71,9 +64,7 @@ int32_t tt_allocate(int32_t n) {
 }
 
 void tt_free() {
-  std::free(game_rep_table);
   std::free(search_rep_table);
-  game_rep_table = nullptr;
   search_rep_table = nullptr;
   free_tt_table();
   pawn_hash_free();
@@ -86,6 +77,11 @@ void tt_clear() {
 
 // 0 belongs to a freshly cleared table only, so the age runs 1 ... 255, 1.
 void tt_new_search() { tt_age = tt_age == 255 ? 1 : static_cast<uint8_t>(tt_age + 1); }
+
+void copy_rep_table(const RepEntry* game_table) {
+  if (search_rep_table == nullptr) return;
+  std::memcpy(static_cast<void*>(search_rep_table), game_table, REP_TABLE_SIZE * sizeof(RepEntry));
+}
 
 void pv_to_table(int32_t side, const Position& position) {
   Position copy = position;

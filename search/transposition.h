@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "board/repetition.h"
 
 // One packed entry. flags: bits 0-2 type, 3-8 depth, 9-14 ply, bit 15 zero.
 struct __attribute__((packed)) TtEntry {
@@ -22,6 +23,11 @@ constexpr uint32_t TT_UPPER = 2;
 constexpr uint32_t TT_EXACT = 3;
 constexpr uint32_t TT_MOVE_ONLY = 4;
 
+// The repetition table of the search: a copy of the game's that the search
+// extends along its path.
+extern RepEntry* search_rep_table;
+void copy_rep_table(const RepEntry* game_table);
+
 extern TtEntry* tt_table;
 extern uint32_t tt_mask;
 extern uint8_t tt_age;
@@ -34,11 +40,11 @@ inline uint32_t tt_index_of_key(uint32_t key_low, int32_t side) {
 }
 inline uint32_t tt_index(const Position& p, int32_t side) { return tt_index_of_key(p.hash_key[0], side); }
 
-// Allocates both repetition tables (the first time only) and replaces the
-// transposition table with 2^n entries (n bounded to 21..24, retried with
-// smaller exponents down to 13 while memory is short), then clears it and
-// the game's repetition table and allocates a cleared pawn hash table of
-// 2^n / 8 entries. Returns the exponent used, or -1.
+// Allocates the search's repetition table (the first time only) and
+// replaces the transposition table with 2^n entries (n bounded to 21..24,
+// retried with smaller exponents down to 13 while memory is short), then
+// clears it and allocates a cleared pawn hash table of 2^n / 8 entries.
+// Returns the exponent used, or -1.
 int32_t tt_allocate(int32_t n);
 void tt_free();
 void tt_clear();

@@ -11,6 +11,7 @@
 
 #include "board/position.h"
 #include "board/game.h"
+#include "driver/engine.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "tools/dev_commands.h"

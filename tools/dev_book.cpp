@@ -12,6 +12,7 @@
 
 #include "board/apply.h"
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/notation.h"
 #include "board/setup.h"
 #include "driver/book.h"
@@ -65,7 +66,7 @@ void apply_fen_rights(const std::string& fen, MoveList& moves) {
       if (fields[2].find(letters[i]) == std::string::npos && game.castling[states[i]] == CASTLING_ALLOWED)
         game.castling[states[i]] = CASTLING_LOST;
   }
-  load_search_position();
+  load_search_position(game);
   moves = game.root_moves;
   if (fields.size() < 4 || fields[3].size() != 2) return;
   const int32_t file = fields[3][0] - 'a';
@@ -134,15 +135,15 @@ int run_book(const DevArguments& arguments) {
     return 2;
   }
   const std::string& fen = positional.front();
-  create_game();
+  create_game(game);
   use_english_piece_letters();
-  if (setup_from_fen(fen.c_str()) != 0) {
+  if (setup_from_fen(game, fen.c_str()) != 0) {
     std::fprintf(stderr, "trevask-dev book: cannot set up '%s'\n", fen.c_str());
     return 2;
   }
   MoveList moves;
   apply_fen_rights(fen, moves);
-  const std::string key = write_fen();
+  const std::string key = write_fen(game);
   std::printf("key %s\n", key.c_str());
   if (access(path.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "trevask-dev book: cannot read %s\n", path.c_str());

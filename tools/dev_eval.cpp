@@ -4,13 +4,14 @@
 #include <string>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/position.h"
 #include "board/setup.h"
 #include "board/shared_settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
-#include "search/keys.h"
+#include "board/keys.h"
 #include "tools/dev_commands.h"
 
 namespace {
@@ -22,12 +23,12 @@ constexpr uint32_t DEV_PAWN_HASH_ENTRIES = 1u << 16;
 int32_t set_up_eval_root(const std::string& fen, int32_t& side) {
   static bool game_created = false;
   if (!game_created) {
-    create_game();
+    create_game(game);
     game_created = true;
   }
-  const int32_t result = setup_from_fen(fen.c_str());
+  const int32_t result = setup_from_fen(game, fen.c_str());
   if (result != 0) return result;
-  load_search_position();
+  load_search_position(game);
   Position& root = game.search_position;
   side = game.side_to_move;
   root_side.store(side, std::memory_order_relaxed);

@@ -27,12 +27,13 @@
 
 #include "board/apply.h"
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/position.h"
 #include "board/shared_settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
-#include "search/keys.h"
+#include "board/keys.h"
 #include "tools/dev_commands.h"
 
 namespace {

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/perft.h"
 #include "eval/root_preparation.h"
-#include "search/keys.h"
+#include "board/keys.h"
 #include "search/search_perft.h"
 #include "tools/dev_commands.h"
 
@@ -40,7 +41,7 @@ bool read_arguments(const char* command, const DevArguments& arguments, PerftRoo
     return false;
   }
   depth = static_cast<int32_t>(value);
-  create_game();
+  create_game(game);
   const std::string fen(arguments[0]);
   const int32_t result = perft_root_from_fen(fen.c_str(), root);
   if (result != 0) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/notation.h"
 #include "board/setup.h"
 #include "board/shared_settings.h"
@@ -14,7 +15,7 @@
 #include "search/iterative_deepening.h"
 #include "search/ordering_tables.h"
 #include "search/pv_lists.h"
-#include "search/repetition.h"
+#include "board/repetition.h"
 #include "search/root_state.h"
 #include "search/thinking_output.h"
 #include "search/time_control.h"
@@ -77,7 +78,7 @@ constexpr size_t TABLEBASE_CACHE_BYTES = size_t{16} << 20;
 void ensure_engine_state() {
   static bool ready = false;
   if (ready) return;
-  create_game();
+  create_game(game);
   if (build_pv_lists() != 0) {
     std::fprintf(stderr, "trevask-dev: out of memory\n");
     std::exit(1);
@@ -111,12 +112,12 @@ bool first_search(const std::string& fen, int32_t depth_limit, int32_t ticks, Se
   history_shift = 0;
   draw_score.store(0);
   search_abort.store(0);
-  if (setup_from_fen(fen.c_str()) != 0) {
+  if (setup_from_fen(game, fen.c_str()) != 0) {
     std::fprintf(stderr, "trevask-dev: cannot set up the position '%s'\n", fen.c_str());
     return false;
   }
-  load_search_position();
-  copy_rep_table();
+  load_search_position(game);
+  copy_rep_table(game.repetitions.data());
   int32_t depth = depth_limit;
   const auto start = std::chrono::steady_clock::now();
   if (ticks != 0) target_ticks = max_ticks = ticks;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/game.h"
+#include "driver/engine.h"
 #include "board/perft.h"
 #include "tools/dev_commands.h"
 
@@ -32,7 +33,7 @@ constexpr DeepCount DEEP_COUNTS[] = {
 }  // namespace
 
 int run_bench_perft(const DevArguments&) {
-  create_game();
+  create_game(game);
   bool all_match = true;
   double start_nodes_per_second = 0;
   for (const DeepCount& count : DEEP_COUNTS) {

@@ -31,7 +31,7 @@ TEST_F(GameTest, EnPassantSquareOnlyWhenACaptureIsPossible) {
   EXPECT_TRUE(root_moves_hold(ep));
   // After another move and its take-back the list is rebuilt without it.
   EXPECT_EQ(play_one("h2h3"), PLAY_OK);
-  EXPECT_EQ(undo_move(), 0);
+  EXPECT_EQ(undo_move(game), 0);
   EXPECT_FALSE(root_moves_hold(ep));
   EXPECT_EQ(play_one("e5d6"), PLAY_NOT_LISTED);
 }
@@ -41,20 +41,20 @@ TEST_F(GameTest, EnPassantCaptureAndItsTakeBack) {
   EXPECT_EQ(play_one("e5d6"), PLAY_OK);
   EXPECT_EQ(game.board[square_named("d5")], EMPTY);
   EXPECT_EQ(game.square[27], -1);  // the d7 pawn's slot
-  EXPECT_EQ(undo_move(), 0);
+  EXPECT_EQ(undo_move(game), 0);
   EXPECT_EQ(game.board[square_named("d5")], 27);
   EXPECT_EQ(game.board[square_named("e5")], 12);
   EXPECT_EQ(game.board[square_named("d6")], EMPTY);
 }
 
 TEST_F(GameTest, PromotionNeedsAPiece) {
-  ASSERT_EQ(setup_from_fen("4k3/P6p/8/8/8/8/8/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/P6p/8/8/8/8/8/4K3 w - -"), 0);
   EXPECT_EQ(play_one("a7a8"), PLAY_NEEDS_PROMOTION_PIECE);
   EXPECT_EQ(game.last_ply, -1);  // nothing changed
   EXPECT_EQ(play_one("a7a8q"), PLAY_OK);
   const int32_t slot = game.board[square_named("a8")];
   EXPECT_EQ(game.type[slot], QUEEN);
-  EXPECT_EQ(undo_move(), 0);
+  EXPECT_EQ(undo_move(game), 0);
   EXPECT_EQ(game.type[slot], WHITE_PAWN);
   EXPECT_EQ(play_one("a7a8=n"), PLAY_OK);
   EXPECT_EQ(game.type[slot], KNIGHT);
@@ -67,7 +67,7 @@ TEST_F(GameTest, CastlingTypedAsAKingMoveAndTakenBack) {
   EXPECT_EQ(game.board[square_named("f1")], 3);
   EXPECT_EQ(game.castling[WHITE_KING_SIDE], CASTLING_DONE);
   EXPECT_EQ(game.castling[WHITE_QUEEN_SIDE], CASTLING_LOST);
-  EXPECT_EQ(undo_move(), 0);
+  EXPECT_EQ(undo_move(game), 0);
   EXPECT_EQ(game.board[square_named("h1")], 3);
   EXPECT_EQ(game.board[square_named("e1")], 0);
   EXPECT_EQ(game.board[square_named("f1")], EMPTY);
@@ -101,7 +101,7 @@ TEST_F(GameTest, PawnMoveResetsTheFiftyMoveCount) {
 }
 
 TEST_F(GameTest, InsufficientMaterialIsClaimedAndPlayGoesOn) {
-  ASSERT_EQ(setup_from_fen("4k3/8/8/3n4/8/4N3/8/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/3n4/8/4N3/8/4K3 w - -"), 0);
   EXPECT_EQ(play_one("e3d5"), PLAY_INSUFFICIENT_MATERIAL);
   EXPECT_EQ(game.game_over, 0);
   EXPECT_FALSE(legal_root_moves().empty());
@@ -110,23 +110,23 @@ TEST_F(GameTest, InsufficientMaterialIsClaimedAndPlayGoesOn) {
 TEST_F(GameTest, MateAndStalemateEndTheGame) {
   EXPECT_EQ(play_moves({"f2f3", "e7e5", "g2g4", "d8h4"}), (std::vector<int32_t>{0, 0, 0, PLAY_MATE}));
   EXPECT_EQ(game.game_over, 2);
-  ASSERT_EQ(setup_from_fen("7k/8/6QK/8/8/8/8/8 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "7k/8/6QK/8/8/8/8/8 w - -"), 0);
   EXPECT_EQ(play_one("g6f7"), PLAY_STALEMATE);
   EXPECT_EQ(game.game_over, 3);
-  EXPECT_EQ(undo_move(), 0);
+  EXPECT_EQ(undo_move(game), 0);
   EXPECT_EQ(game.game_over, 0);
 }
 
 TEST_F(GameTest, UndoRestoresTheStart) {
-  EXPECT_EQ(undo_move(), 1);
+  EXPECT_EQ(undo_move(game), 1);
   play_one("e2e4");
-  EXPECT_EQ(undo_move(), 0);
+  EXPECT_EQ(undo_move(game), 0);
   EXPECT_EQ(game.side_to_move, WHITE);
   EXPECT_EQ(game.last_ply, -1);
   EXPECT_EQ(game.last_move, 0u);
   EXPECT_EQ(game.board[12], 12);
   EXPECT_EQ(legal_root_moves().size(), 20u);
-  EXPECT_EQ(undo_move(), 1);
+  EXPECT_EQ(undo_move(game), 1);
 }
 
 TEST_F(GameTest, RejectedMovesChangeNothing) {
@@ -135,7 +135,7 @@ TEST_F(GameTest, RejectedMovesChangeNothing) {
   EXPECT_EQ(game.last_ply, -1);
   EXPECT_EQ(game.side_to_move, WHITE);
   // A pinned piece's move stays listed but flagged; it is not playable.
-  ASSERT_EQ(setup_from_fen("4k3/4r3/8/8/8/8/4N3/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/4r3/8/8/8/8/4N3/4K3 w - -"), 0);
   EXPECT_EQ(play_one("e2c3"), PLAY_NOT_LISTED);
   EXPECT_EQ(game.board[square_named("e2")], 7);
 }
@@ -149,20 +149,20 @@ TEST_F(GameTest, HistoryGrowsByForty) {
   play_one("g1f3");
   EXPECT_EQ(game.last_ply, 80);
   EXPECT_EQ(game.history_capacity, 120);
-  EXPECT_EQ(history_entry(80).move, static_cast<int16_t>(make_move(6, 21)));
-  EXPECT_EQ(history_entry(0).move, static_cast<int16_t>(make_move(6, 21)));
+  EXPECT_EQ(history_entry(game, 80).move, static_cast<int16_t>(make_move(6, 21)));
+  EXPECT_EQ(history_entry(game, 0).move, static_cast<int16_t>(make_move(6, 21)));
   start_new_game();
   EXPECT_EQ(game.history_capacity, 80);
 }
 
 TEST_F(GameTest, PlayingAfterATakeBackDropsTheOldRecords) {
   play_moves({"e2e4", "e7e5"});
-  undo_move();
-  undo_move();
+  undo_move(game);
+  undo_move(game);
   EXPECT_EQ(game.history_last, 1);  // kept until the next move
   play_one("d2d4");
   EXPECT_EQ(game.history_last, 0);
-  EXPECT_EQ(history_entry(0).move, static_cast<int16_t>(make_move(11, 27)));
+  EXPECT_EQ(history_entry(game, 0).move, static_cast<int16_t>(make_move(11, 27)));
 }
 
 TEST(CastlingByte, PacksEachStatePlusOne) {
@@ -171,10 +171,10 @@ TEST(CastlingByte, PacksEachStatePlusOne) {
   game.castling[WHITE_QUEEN_SIDE] = CASTLING_LOST;
   game.castling[BLACK_KING_SIDE] = CASTLING_ALLOWED;
   game.castling[BLACK_QUEEN_SIDE] = CASTLING_DONE;
-  const int32_t byte = pack_castling();
+  const int32_t byte = pack_castling(game);
   EXPECT_EQ(byte, 2 | (0 << 2) | (1 << 4) | (2 << 6));
   start_new_game();
-  unpack_castling(byte);
+  unpack_castling(game, byte);
   EXPECT_EQ(game.castling[WHITE_KING_SIDE], CASTLING_DONE);
   EXPECT_EQ(game.castling[WHITE_QUEEN_SIDE], CASTLING_LOST);
   EXPECT_EQ(game.castling[BLACK_KING_SIDE], CASTLING_ALLOWED);
@@ -187,7 +187,7 @@ TEST(CastlingByte, PacksEachStatePlusOne) {
 namespace {
 
 TEST(GameLists, PromotionsInQueenRookBishopKnightOrder) {
-  ASSERT_EQ(setup_from_fen("4k3/P6p/8/8/8/8/8/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/P6p/8/8/8/8/8/4K3 w - -"), 0);
   std::vector<Move> promotions;
   for (Move m : legal_root_moves())
     if (is_promotion(m)) promotions.push_back(m);

@@ -67,7 +67,7 @@ TEST(FormatMove, CoordinatesCastlingAndPromotions) {
 }
 
 std::string san_of(const char* fen, const char* move_text) {
-  EXPECT_EQ(setup_from_fen(fen), 0) << fen;
+  EXPECT_EQ(setup_from_fen(game, fen), 0) << fen;
   std::string text = move_text;
   const Move move = parse_move(text, game.side_to_move);
   std::string buffer = "> ";

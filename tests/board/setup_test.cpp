@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/apply.h"
-#include "search/repetition.h"
+#include "board/repetition.h"
 #include "tests/support/game_helpers.h"
 
 namespace {
@@ -31,16 +31,16 @@ struct Snapshot {
   std::vector<Move> moves;
 };
 
-Snapshot snapshot() { return {write_fen(), game.game_over, legal_root_moves()}; }
+Snapshot snapshot() { return {write_fen(game), game.game_over, legal_root_moves()}; }
 
 void expect_unchanged(const Snapshot& before) {
-  EXPECT_EQ(write_fen(), before.fen);
+  EXPECT_EQ(write_fen(game), before.fen);
   EXPECT_EQ(game.game_over, before.game_over);
   EXPECT_EQ(legal_root_moves(), before.moves);
 }
 
 TEST(SetupFromFen, KingsOnlyCastlingStatesFromTheWings) {
-  ASSERT_EQ(setup_from_fen("8/8/8/8/8/8/8/K6k w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "8/8/8/8/8/8/8/K6k w - -"), 0);
   EXPECT_EQ(game.square[0], 0);
   EXPECT_EQ(game.square[16], 7);
   EXPECT_EQ(game.side_to_move, WHITE);
@@ -52,50 +52,50 @@ TEST(SetupFromFen, KingsOnlyCastlingStatesFromTheWings) {
 }
 
 TEST(SetupFromFen, CastlingFieldIsNotRead) {
-  ASSERT_EQ(setup_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -"), 0);
   for (int32_t c : game.castling) EXPECT_EQ(c, CASTLING_ALLOWED);
-  EXPECT_EQ(write_fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -");
-  ASSERT_EQ(setup_from_fen(START_FEN), 0);
+  EXPECT_EQ(write_fen(game), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -");
+  ASSERT_EQ(setup_from_fen(game, START_FEN), 0);
   EXPECT_EQ(legal_root_moves().size(), 20u);
   for (int32_t slot = 0; slot < 32; ++slot) EXPECT_EQ(game.value[slot], 0);
 }
 
 TEST(SetupFromFen, SideToMove) {
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/4K3 W"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/4K3 W"), 0);
   EXPECT_EQ(game.side_to_move, WHITE);
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/4K3 b"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/4K3 b"), 0);
   EXPECT_EQ(game.side_to_move, BLACK);
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/4K3"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/4K3"), 0);
   EXPECT_EQ(game.side_to_move, BLACK);
 }
 
 TEST(SetupFromFen, SlotAssignment) {
   // Knights on a4, b4 and h4 take slots 6, 7 and the last free pawn slot.
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/NN5N/8/8/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/NN5N/8/8/4K3 w - -"), 0);
   EXPECT_EQ(game.board[square_named("a4")], 6);
   EXPECT_EQ(game.board[square_named("b4")], 7);
   EXPECT_EQ(game.board[square_named("h4")], 15);
   // Two White bishops on light squares: the first takes slot 5, the second 4.
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/B1B5/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/B1B5/4K3 w - -"), 0);
   EXPECT_EQ(game.board[square_named("a2")], 5);
   EXPECT_EQ(game.board[square_named("c2")], 4);
   // Two on dark squares: a1 takes slot 4, c1 slot 5.
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/B1B1K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/B1B1K3 w - -"), 0);
   EXPECT_EQ(game.board[square_named("a1")], 4);
   EXPECT_EQ(game.board[square_named("c1")], 5);
   // Black bishops: c8 (light) is slot 20, f8 (dark) slot 21.
-  ASSERT_EQ(setup_from_fen("2b1kb2/8/8/8/8/8/8/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "2b1kb2/8/8/8/8/8/8/4K3 w - -"), 0);
   EXPECT_EQ(game.board[square_named("c8")], 20);
   EXPECT_EQ(game.board[square_named("f8")], 21);
   // Rooks by wing, queens into pawn slots from the h-pawn's down.
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/QQ2K1RR w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/QQ2K1RR w - -"), 0);
   EXPECT_EQ(game.board[square_named("g1")], 3);
   EXPECT_EQ(game.board[square_named("h1")], 2);
   EXPECT_EQ(game.board[square_named("a1")], 1);
   EXPECT_EQ(game.board[square_named("b1")], 15);
   EXPECT_EQ(game.type[15], QUEEN);
   // Pawns of one file spill to the neighbouring files' slots.
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/4P3/4P3/4P3/4K3 w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/4P3/4P3/4P3/4K3 w - -"), 0);
   EXPECT_EQ(game.board[square_named("e4")], 12);
   EXPECT_EQ(game.board[square_named("e3")], 11);
   EXPECT_EQ(game.board[square_named("e2")], 13);
@@ -115,16 +115,16 @@ TEST(SetupFromFen, FailuresLeaveTheGameAsItWas) {
       "",
   };
   for (const char* fen : bad) {
-    EXPECT_EQ(setup_from_fen(fen), -2) << fen;
+    EXPECT_EQ(setup_from_fen(game, fen), -2) << fen;
     expect_unchanged(before);
   }
   EXPECT_EQ(game.last_ply, 1);
 }
 
 TEST(SetupFromFen, SideNotToMoveInCheckIsInstalledAsOver) {
-  EXPECT_EQ(setup_from_fen("4k3/8/8/8/8/8/4R3/4K3 b - -"), 0);
+  EXPECT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/4R3/4K3 b - -"), 0);
   EXPECT_EQ(game.game_over, 0);
-  EXPECT_EQ(setup_from_fen("4k3/8/8/8/8/8/4R3/4K3 w - -"), static_cast<int32_t>(ILLEGAL));
+  EXPECT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/4R3/4K3 w - -"), static_cast<int32_t>(ILLEGAL));
   EXPECT_EQ(game.game_over, 1);
   EXPECT_EQ(game.root_moves[0], 0u);
   EXPECT_EQ(play_one("e2e3"), PLAY_NOT_LISTED);
@@ -132,23 +132,23 @@ TEST(SetupFromFen, SideNotToMoveInCheckIsInstalledAsOver) {
 
 TEST(WriteFen, AfterMoves) {
   start_new_game();
-  EXPECT_EQ(write_fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -");
+  EXPECT_EQ(write_fen(game), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -");
   play_one("e2e4");
-  EXPECT_EQ(write_fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b KQkq -");
+  EXPECT_EQ(write_fen(game), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b KQkq -");
   play_moves({"d7d5", "e4e5", "f7f5"});
-  EXPECT_EQ(write_fen(), "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR/ w KQkq f6");
+  EXPECT_EQ(write_fen(game), "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR/ w KQkq f6");
   play_moves({"e1e2", "e8f7"});
-  EXPECT_EQ(write_fen(), "rnbq1bnr/ppp1pkpp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR/ w - -");
+  EXPECT_EQ(write_fen(game), "rnbq1bnr/ppp1pkpp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR/ w - -");
 }
 
 TEST(PositionFile, LoadsColoursAndSideToMove) {
   // The last colour line is "n": White to move.
   const std::string path = temp_file("b\nre1\ndd1\npe2\nn\nre8\npe7\n");
-  ASSERT_EQ(load_position_file(path.c_str()), 0);
-  EXPECT_EQ(write_fen(), "4k3/4p3/8/8/8/8/4P3/3QK3/ w - -");
+  ASSERT_EQ(load_position_file(game, path.c_str()), 0);
+  EXPECT_EQ(write_fen(game), "4k3/4p3/8/8/8/8/4P3/3QK3/ w - -");
   EXPECT_EQ(game.side_to_move, WHITE);
   const std::string black_to_move = temp_file("N\nRe8\nb\nRE1\nTa1\n; comment\n");
-  ASSERT_EQ(load_position_file(black_to_move.c_str()), 0);
+  ASSERT_EQ(load_position_file(game, black_to_move.c_str()), 0);
   EXPECT_EQ(game.side_to_move, BLACK);
   EXPECT_EQ(game.castling[WHITE_QUEEN_SIDE], CASTLING_ALLOWED);
   std::remove(path.c_str());
@@ -159,16 +159,16 @@ TEST(PositionFile, Failures) {
   start_new_game();
   play_one("d2d4");
   const Snapshot before = snapshot();
-  EXPECT_EQ(load_position_file("/nonexistent/trevask.pos"), -1);
+  EXPECT_EQ(load_position_file(game, "/nonexistent/trevask.pos"), -1);
   expect_unchanged(before);
   const std::string no_black_king = temp_file("b\nre1\n");
-  EXPECT_EQ(load_position_file(no_black_king.c_str()), -2);
+  EXPECT_EQ(load_position_file(game, no_black_king.c_str()), -2);
   expect_unchanged(before);
   const std::string bad_square = temp_file("b\nre1\npi2\nn\nre8\n");
-  EXPECT_EQ(load_position_file(bad_square.c_str()), -2);
+  EXPECT_EQ(load_position_file(game, bad_square.c_str()), -2);
   expect_unchanged(before);
   const std::string taken_square = temp_file("b\nre1\npe1\nn\nre8\n");
-  EXPECT_EQ(load_position_file(taken_square.c_str()), -2);
+  EXPECT_EQ(load_position_file(game, taken_square.c_str()), -2);
   expect_unchanged(before);
   std::remove(no_black_king.c_str());
   std::remove(bad_square.c_str());
@@ -178,7 +178,7 @@ TEST(PositionFile, Failures) {
 // Entries of the game's repetition table in use.
 int32_t counted_positions() {
   int32_t used = 0;
-  for (int32_t i = 0; i < REP_TABLE_SIZE; ++i) used += game_rep_table[i].count != 0;
+  for (int32_t i = 0; i < REP_TABLE_SIZE; ++i) used += game.repetitions[i].count != 0;
   return used;
 }
 
@@ -200,15 +200,15 @@ TEST(SetupRepetitions, EveryInstalledPositionStartsWithoutHistory) {
     std::function<int32_t()> load;
   };
   const Loader loaders[] = {
-      {"fen", [] { return setup_from_fen(START_FEN); }},
-      {"position file", [&] { return load_position_file(start_file.c_str()); }},
-      {"game file", [&] { return load_game_file(start_game.c_str()); }},
+      {"fen", [] { return setup_from_fen(game, START_FEN); }},
+      {"position file", [&] { return load_position_file(game, start_file.c_str()); }},
+      {"game file", [&] { return load_game_file(game, start_game.c_str()); }},
       {"edit mode", [] {
          std::string lines = "#\nKe1\nQd1\nRa1\nRh1\nBc1\nBf1\nNb1\nNg1\nPa2\nPb2\nPc2\nPd2\nPe2\n"
                              "Pf2\nPg2\nPh2\nc\nKe8\nQd8\nRa8\nRh8\nBc8\nBf8\nNb8\nNg8\nPa7\n"
                              "Pb7\nPc7\nPd7\nPe7\nPf7\nPg7\nPh7\n.\n";
          std::FILE* input = fmemopen(lines.data(), lines.size(), "r");
-         const int32_t result = edit_mode(input, WHITE);
+         const int32_t result = edit_mode(game, input, WHITE);
          std::fclose(input);
          return result;
        }},
@@ -217,7 +217,7 @@ TEST(SetupRepetitions, EveryInstalledPositionStartsWithoutHistory) {
     play_knight_shuffle();
     ASSERT_GT(counted_positions(), 0);
     ASSERT_EQ(loader.load(), 0) << loader.name;
-    EXPECT_EQ(write_fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -") << loader.name;
+    EXPECT_EQ(write_fen(game), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -") << loader.name;
     EXPECT_EQ(counted_positions(), 0) << loader.name;
     EXPECT_EQ(play_one("g1f3"), PLAY_OK) << loader.name;
   }
@@ -228,8 +228,8 @@ TEST(SetupRepetitions, EveryInstalledPositionStartsWithoutHistory) {
 TEST(SetupRepetitions, FailedSetUpKeepsTheCountedPositions) {
   play_knight_shuffle();
   const int32_t counted = counted_positions();
-  EXPECT_EQ(setup_from_fen("8/8/8 w"), -2);
-  EXPECT_EQ(load_position_file("/nonexistent/trevask.pos"), -1);
+  EXPECT_EQ(setup_from_fen(game, "8/8/8 w"), -2);
+  EXPECT_EQ(load_position_file(game, "/nonexistent/trevask.pos"), -1);
   EXPECT_EQ(counted_positions(), counted);
   EXPECT_EQ(play_one("f3g1"), PLAY_OK);
   EXPECT_EQ(play_one("f6g8"), PLAY_OK);
@@ -249,15 +249,15 @@ TEST(PositionFile, RefusedPastOneHundredLines) {
   const std::string past_bound = file_of_lines(kings, 97, "; note\n");
   // A line longer than a piece counts once per piece of 63 characters.
   const std::string long_lines = file_of_lines(kings, 40, std::string(130, 'x') + "\n");
-  EXPECT_EQ(load_position_file(at_bound.c_str()), 0);
+  EXPECT_EQ(load_position_file(game, at_bound.c_str()), 0);
   start_new_game();
   play_one("e2e4");
   const Snapshot before = snapshot();
-  EXPECT_EQ(load_position_file(past_bound.c_str()), -2);
+  EXPECT_EQ(load_position_file(game, past_bound.c_str()), -2);
   expect_unchanged(before);
-  EXPECT_EQ(load_position_file(long_lines.c_str()), -2);
+  EXPECT_EQ(load_position_file(game, long_lines.c_str()), -2);
   expect_unchanged(before);
-  EXPECT_EQ(load_position_file("/dev/zero"), -2);
+  EXPECT_EQ(load_position_file(game, "/dev/zero"), -2);
   expect_unchanged(before);
   for (const std::string& p : {at_bound, past_bound, long_lines}) std::remove(p.c_str());
 }
@@ -265,15 +265,15 @@ TEST(PositionFile, RefusedPastOneHundredLines) {
 TEST(GameFile, RefusedPastFiveThousandLines) {
   const std::string at_bound = file_of_lines("e2e4\n", 4999, "{ a comment }\n");
   const std::string past_bound = file_of_lines("e2e4\n", 5000, "{ a comment }\n");
-  EXPECT_EQ(load_game_file(at_bound.c_str()), 0);
+  EXPECT_EQ(load_game_file(game, at_bound.c_str()), 0);
   EXPECT_EQ(game.last_ply, 0);
   start_new_game();
   play_moves({"d2d4", "d7d5"});
   const Snapshot before = snapshot();
-  EXPECT_EQ(load_game_file(past_bound.c_str()), -10);
+  EXPECT_EQ(load_game_file(game, past_bound.c_str()), -10);
   expect_unchanged(before);
   EXPECT_EQ(game.last_ply, 1);
-  EXPECT_EQ(load_game_file("/dev/zero"), -10);
+  EXPECT_EQ(load_game_file(game, "/dev/zero"), -10);
   expect_unchanged(before);
   std::remove(at_bound.c_str());
   std::remove(past_bound.c_str());
@@ -281,28 +281,28 @@ TEST(GameFile, RefusedPastFiveThousandLines) {
 
 TEST(GameFile, MovesNumbersFenAndClaims) {
   const std::string plain = temp_file("[Event \"x\"]\n1. e2e4 e7e5 2. g1f3 b8c6 *\n");
-  EXPECT_EQ(load_game_file(plain.c_str()), 0);
+  EXPECT_EQ(load_game_file(game, plain.c_str()), 0);
   EXPECT_EQ(game.last_ply, 3);
   EXPECT_EQ(game.side_to_move, WHITE);
   const std::string with_fen = temp_file("[FEN:4k3/8/8/8/8/8/4P3/4K3 w]\ne2e4 e8d7\n");
-  EXPECT_EQ(load_game_file(with_fen.c_str()), 0);
-  EXPECT_EQ(write_fen(), "8/3k4/8/8/4P3/8/8/4K3/ w - -");
+  EXPECT_EQ(load_game_file(game, with_fen.c_str()), 0);
+  EXPECT_EQ(write_fen(game), "8/3k4/8/8/4P3/8/8/4K3/ w - -");
   const std::string mate = temp_file("f2f3 e7e5\ng2g4 d8h4 a2a3\n");
-  EXPECT_EQ(load_game_file(mate.c_str()), PLAY_MATE);
+  EXPECT_EQ(load_game_file(game, mate.c_str()), PLAY_MATE);
   EXPECT_EQ(game.game_over, 2);
   const std::string illegal = temp_file("e2e4 e2e4\n");
-  EXPECT_EQ(load_game_file(illegal.c_str()), PLAY_NOT_LISTED);
+  EXPECT_EQ(load_game_file(game, illegal.c_str()), PLAY_NOT_LISTED);
   const std::string bad_fen = temp_file("e2e4\n[FEN 8/8/8 w]\n");
-  EXPECT_EQ(load_game_file(bad_fen.c_str()), -10);
+  EXPECT_EQ(load_game_file(game, bad_fen.c_str()), -10);
   EXPECT_EQ(game.last_ply, 0);  // as the lines before it left it
-  EXPECT_EQ(load_game_file("/nonexistent/trevask.pgn"), -10);
+  EXPECT_EQ(load_game_file(game, "/nonexistent/trevask.pgn"), -10);
   for (const std::string& p : {plain, with_fen, mate, illegal, bad_fen}) std::remove(p.c_str());
 }
 
 int32_t run_edit(const std::string& lines, int32_t side) {
   std::string buffer = lines;
   std::FILE* input = fmemopen(buffer.data(), buffer.size(), "r");
-  const int32_t result = edit_mode(input, side);
+  const int32_t result = edit_mode(game, input, side);
   std::fclose(input);
   return result;
 }
@@ -310,7 +310,7 @@ int32_t run_edit(const std::string& lines, int32_t side) {
 TEST(EditMode, PlacesPiecesOfBothColours) {
   start_new_game();
   EXPECT_EQ(run_edit("#\nKe1\nPa2\nRh1\nc\nke8\nxa2\nPh7\nQz9\n.\n", WHITE), 0);
-  EXPECT_EQ(write_fen(), "4k3/7p/8/8/8/8/8/4K2R/ w K -");
+  EXPECT_EQ(write_fen(game), "4k3/7p/8/8/8/8/8/4K2R/ w K -");
   EXPECT_EQ(game.type[32], -1);
 }
 
@@ -334,7 +334,7 @@ TEST(EditMode, RemovingFromAnEmptySquareIsHarmless) {
 TEST(PrintBoard, FrenchLettersBlackInCapitals) {
   start_new_game();
   ::testing::internal::CaptureStdout();
-  print_board();
+  print_board(game);
   const std::string diagram = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(diagram,
             "TCFDRFCT\nPPPPPPPP\n........\n........\n........\n........\npppppppp\ntcfdrfct\n");

@@ -47,7 +47,7 @@ BookRecord record(const std::string& key, std::initializer_list<BookEntry> entri
 std::string key_after(const std::vector<std::string>& moves) {
   start_new_game();
   for (int32_t code : play_moves(moves)) EXPECT_EQ(code, PLAY_OK);
-  return write_fen();
+  return write_fen(game);
 }
 
 class BookTest : public ::testing::Test {
@@ -158,7 +158,7 @@ TEST(BookWeights, OverclaimedPointsNeverOverflowTheSlotTable) {
 }
 
 TEST_F(BookTest, ProbePutsTheBookMoveFirst) {
-  ASSERT_EQ(write_fen(), START_KEY);
+  ASSERT_EQ(write_fen(game), START_KEY);
   write_book({record("other", {{0, 0, mv("d2", "d4")}}), record(START_KEY, {{0, 0, mv("e2", "e4")}})});
   MoveList list;
   ASSERT_EQ(probe(list), 1);
@@ -192,8 +192,8 @@ TEST_F(BookTest, TheChoiceIsTheSlotOfTheThreadsRandomNumber) {
 }
 
 TEST_F(BookTest, PromotionTakesTheFirstListedPromotionPiece) {
-  ASSERT_EQ(setup_from_fen("4k3/P7/8/8/8/8/8/4K3 w - -"), 0);
-  const std::string key = write_fen();
+  ASSERT_EQ(setup_from_fen(game, "4k3/P7/8/8/8/8/8/4K3 w - -"), 0);
+  const std::string key = write_fen(game);
   write_book({record(key, {{0, 0, mv("a7", "a8", PROMOTE_KNIGHT)}})});
   Move first_promotion = 0;
   for (size_t i = 0; game.root_moves[i] != 0 && first_promotion == 0; ++i)
@@ -235,7 +235,7 @@ TEST_F(BookTest, ATakeBackBelowPly20GivesTheBookANewChance) {
     start_new_game();
     for (int32_t i = 0; i < plies; ++i) play_one(round[static_cast<size_t>(i % 4)]);
     while (game.book_tries > 0) probe();
-    ASSERT_EQ(undo_move(), 0);
+    ASSERT_EQ(undo_move(game), 0);
     // After the take-back last_ply is 0 (a new chance) or 20 (none).
     EXPECT_EQ(game.book_tries, plies == 2 ? BOOK_TRIES_PER_GAME : 0) << plies << " plies";
   }
@@ -253,8 +253,8 @@ TEST_F(BookTest, PonderSearchesDoNotAskTheBook) {
 }
 
 TEST_F(BookTest, AnOverlongKeyPrintsTooLongAndMisses) {
-  ASSERT_EQ(setup_from_fen("r1b1k1n1/1p1p1p1p/p1p1p1p1/1n1b1r1q/Q1R1B1N1/1P1P1P1P/P1P1P1P1/1N1B1K1R w - -"), 0);
-  const std::string key = write_fen();
+  ASSERT_EQ(setup_from_fen(game, "r1b1k1n1/1p1p1p1p/p1p1p1p1/1n1b1r1q/Q1R1B1N1/1P1P1P1P/P1P1P1P1/1N1B1K1R w - -"), 0);
+  const std::string key = write_fen(game);
   ASSERT_GT(key.size(), 69u);
   write_book({record(START_KEY, {{0, 0, mv("e2", "e4")}})});
   testing::internal::CaptureStdout();
@@ -331,9 +331,9 @@ TEST_F(BookLearning, NothingWithoutABookMove) {
 
 TEST_F(BookLearning, MovesTakenBackAreNotCredited) {
   // The book chose 2.Nf3, which was then taken back.
-  ASSERT_EQ(undo_move(), 0);
-  ASSERT_EQ(undo_move(), 0);
-  ASSERT_EQ(undo_move(), 0);
+  ASSERT_EQ(undo_move(game), 0);
+  ASSERT_EQ(undo_move(game), 0);
+  ASSERT_EQ(undo_move(game), 0);
   ASSERT_EQ(game.last_ply, 1);
   learn_from_result(BOOK_WIN, WHITE);
   EXPECT_EQ(entry_at(0, 1), (BookEntry{6, 8, mv("e2", "e4")}));

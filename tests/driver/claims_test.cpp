@@ -1,3 +1,4 @@
+#include "driver/engine.h"
 #include "driver/claims.h"
 
 #include <gtest/gtest.h>

@@ -242,7 +242,7 @@ TEST_F(CommandLine, PositionFileSetsTheAnalyseMode) {
   EXPECT_EQ(outcome.exit_status, -1);
   EXPECT_TRUE(outcome.analyse);
   EXPECT_EQ(output, "");
-  EXPECT_EQ(write_fen(), "4k3/8/8/8/8/8/4P3/4K3/ w - -");
+  EXPECT_EQ(write_fen(game), "4k3/8/8/8/8/8/4P3/4K3/ w - -");
   EXPECT_EQ(game.target_time, 100);
 
   outcome = read({"-p/nonexistent/trevask.pos", "-t10"}, s, &output);

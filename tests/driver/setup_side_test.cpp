@@ -41,7 +41,7 @@ bool has_line_starting(const std::string& output, const std::string& start) {
 void expect_legal_reply(const std::string& output, const std::vector<std::string>& moves_before) {
   const std::string reply = engine_move(output);
   ASSERT_FALSE(reply.empty()) << output;
-  ASSERT_EQ(setup_from_fen(SETUP_FEN), 0);
+  ASSERT_EQ(setup_from_fen(game, SETUP_FEN), 0);
   for (const std::string& m : moves_before) ASSERT_EQ(play_one(m), PLAY_OK) << m;
   EXPECT_EQ(play_one(reply), PLAY_OK) << "reply " << reply << "\n" << output;
   start_new_game();
@@ -73,23 +73,23 @@ TEST(SetUpSideToMove, OnlyTheColourChangesOnceAMoveIsPlayed) {
 
 TEST(SetUpSideToMove, GameLevelRules) {
   start_new_game();
-  EXPECT_TRUE(set_side_to_move(BLACK));
+  EXPECT_TRUE(set_side_to_move(game, BLACK));
   EXPECT_EQ(game.side_to_move, BLACK);
   EXPECT_TRUE(root_moves_hold(make_move(square_named("e7"), square_named("e5"))));
   EXPECT_FALSE(root_moves_hold(make_move(square_named("e2"), square_named("e4"))));
-  EXPECT_TRUE(set_side_to_move(WHITE));
+  EXPECT_TRUE(set_side_to_move(game, WHITE));
   EXPECT_TRUE(root_moves_hold(make_move(square_named("e2"), square_named("e4"))));
   ASSERT_EQ(play_one("e2e4"), PLAY_OK);
-  EXPECT_FALSE(set_side_to_move(WHITE));
+  EXPECT_FALSE(set_side_to_move(game, WHITE));
   EXPECT_EQ(game.side_to_move, BLACK);
 
   // White in check with Black to move is no position to play from.
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/r3K3 w - -"), 0);
-  EXPECT_TRUE(set_side_to_move(BLACK));
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/r3K3 w - -"), 0);
+  EXPECT_TRUE(set_side_to_move(game, BLACK));
   EXPECT_EQ(game.game_over, 1);
   EXPECT_TRUE(legal_root_moves().empty());
   // Back with White to move it is legal again.
-  EXPECT_TRUE(set_side_to_move(WHITE));
+  EXPECT_TRUE(set_side_to_move(game, WHITE));
   EXPECT_EQ(game.game_over, 0);
   EXPECT_FALSE(legal_root_moves().empty());
   start_new_game();

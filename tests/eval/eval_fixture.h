@@ -13,7 +13,7 @@
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
 #include "eval/squares.h"
-#include "search/keys.h"
+#include "board/keys.h"
 
 namespace eval_test {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "eval/pawn_hash.h"
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {

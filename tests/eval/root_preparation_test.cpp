@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 
 namespace {
 

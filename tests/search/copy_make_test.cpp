@@ -42,7 +42,7 @@ uint64_t game_level_count(const char* fen, int32_t depth) {
 TEST(SearchTree, AgreesWithGameLevelPerftAndEveryPositionIsConsistent) {
   for (const TreeCase& c : TREES) {
     const uint64_t expected = game_level_count(c.fen, c.depth);
-    ASSERT_EQ(setup_from_fen(c.fen), 0) << c.fen;
+    ASSERT_EQ(setup_from_fen(game, c.fen), 0) << c.fen;
     const Position root = search_test::prepared_root(game.side_to_move);
     ASSERT_TRUE(position_is_ok(root)) << c.fen;
     EXPECT_EQ(search_perft(root, game.side_to_move, c.depth, true), expected) << c.fen;
@@ -51,7 +51,7 @@ TEST(SearchTree, AgreesWithGameLevelPerftAndEveryPositionIsConsistent) {
 
 // A copy-made position after a given coordinate move of the Game's root.
 Position after(const char* fen, const char* move_text) {
-  EXPECT_EQ(setup_from_fen(fen), 0) << fen;
+  EXPECT_EQ(setup_from_fen(game, fen), 0) << fen;
   Position p = search_test::prepared_root(game.side_to_move);
   std::string text = move_text;
   Move move = parse_move(text, game.side_to_move);
@@ -95,7 +95,7 @@ TEST(CopyMake, EnPassantAndCastlingMoveTheSecondMan) {
   EXPECT_EQ(p.board[5], SLOT_KING_ROOK);
   EXPECT_EQ(p.castling[WHITE_KING_SIDE], CASTLING_DONE);
 
-  ASSERT_EQ(setup_from_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1"), 0);
   ASSERT_EQ(play_one("d7d5"), 0);
   p = search_test::prepared_root(WHITE);
   const Move en_passant = make_move(36, 43, EN_PASSANT);
@@ -117,7 +117,7 @@ TEST(MoveFaults, AMoveMayGoAlongALineOrAKnightsJumpOnly) {
     for (int32_t to = 0; to < 64; ++to)
       EXPECT_EQ((MOVE_SHAPES[from] >> to) & 1, direction_table[from][to] != 0 ? 1u : 0u) << from << " " << to;
   // A man of the wrong side, and a capture of a king or of one's own man.
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/3n4/R3K3 w - - 0 1"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/3n4/R3K3 w - - 0 1"), 0);
   const BoardSets sets = board_sets_of(search_test::prepared_root(WHITE));
   EXPECT_EQ(move_faults<WHITE>(sets, make_move(0, 3)), 0);
   EXPECT_EQ(move_faults<WHITE>(sets, make_move(0, 26)), MOVE_FAULT_SHAPE);   // a1c4
@@ -128,7 +128,7 @@ TEST(MoveFaults, AMoveMayGoAlongALineOrAKnightsJumpOnly) {
 }
 
 TEST(PositionCheck, CatchesEachKindOfBrokenField) {
-  ASSERT_EQ(setup_from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"), 0);
   const Position good = search_test::prepared_root(WHITE);
   ASSERT_TRUE(position_is_ok(good));
   struct Break {

@@ -59,7 +59,7 @@ void walk(const Position& p, const BoardSets& sets, Move incoming, int32_t depth
 
 void walk_trees(Visit visit) {
   for (const TreeCase& c : TREES) {
-    ASSERT_EQ(setup_from_fen(c.fen), 0) << c.fen;
+    ASSERT_EQ(setup_from_fen(game, c.fen), 0) << c.fen;
     const Position root = search_test::prepared_root(game.side_to_move);
     const Move incoming = static_cast<Move>(root.last_move) & MOVE_MASK;
     if (game.side_to_move == WHITE)

@@ -67,7 +67,7 @@ int32_t fake_book(MoveList& list, const Position&) {
 
 TEST(IterativeDeepening, ABookMoveReturnsOneWithItsThinkingLine) {
   search_test::reset_search_state();
-  ASSERT_EQ(setup_from_fen(START), 0);
+  ASSERT_EQ(setup_from_fen(game, START), 0);
   planted_book_move = make_move(square_named("d2"), square_named("d4"));
   book_probe_hook = fake_book;
   post_enabled.store(1);

@@ -25,7 +25,7 @@ std::map<std::string, uint32_t> scores_of(const Move* list) {
 }
 
 Position root_of(const char* fen) {
-  EXPECT_EQ(setup_from_fen(fen), 0) << fen;
+  EXPECT_EQ(setup_from_fen(game, fen), 0) << fen;
   return search_test::prepared_root(game.side_to_move);
 }
 
@@ -47,7 +47,7 @@ TEST(GenerateCaptures, QueenPromotionsAndCapturesOnlyScoredByGain) {
 }
 
 TEST(GenerateMoves, EnPassantOnlyAfterTheDoubleStepFromBesideTheArrival) {
-  ASSERT_EQ(setup_from_fen("4k3/3p4/8/2P1P3/8/8/8/4K3 b - - 0 1"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/3p4/8/2P1P3/8/8/8/4K3 b - - 0 1"), 0);
   ASSERT_EQ(play_one("d7d5"), 0);
   const Position p = search_test::prepared_root(WHITE);
   MoveList list;

@@ -47,7 +47,7 @@ TEST(Mates, FoundWithTheirExactScores) {
 
 TEST(Stalemate, ScoresTheDrawForTheSideToMoveAtFullWidthButNotAtTheFrontier) {
   // Black's Qb4-b3 stalemates the king on a1.
-  ASSERT_EQ(setup_from_fen("8/8/8/8/1q6/8/2k5/K7 b - - 0 1"), 0);
+  ASSERT_EQ(setup_from_fen(game, "8/8/8/8/1q6/8/2k5/K7 b - - 0 1"), 0);
   search_test::reset_search_state();
   const Move stalemating = listed("b4b3");
   ASSERT_NE(stalemating, 0u);
@@ -78,7 +78,7 @@ TEST(SearchRepetition, APositionOfTheGameScoresTheDrawLessItsCount) {
   search_test::reset_search_state();
   knight_dance();
   draw_score.store(100);
-  copy_rep_table();
+  copy_rep_table(game.repetitions.data());
   const Move back = listed("f6g8");
   Position root = search_test::prepared_root(BLACK);
   ASSERT_EQ(root.halfmove_clock, 7);
@@ -94,7 +94,7 @@ TEST(SearchRepetition, NotLookedForWithAShortFiftyMoveCount) {
   search_test::reset_search_state();
   knight_dance();
   draw_score.store(100);
-  copy_rep_table();
+  copy_rep_table(game.repetitions.data());
   const Move back = listed("f6g8");
   Position root = search_test::prepared_root(BLACK);
   root_side.store(WHITE);
@@ -106,10 +106,10 @@ TEST(SearchRepetition, NotLookedForWithAShortFiftyMoveCount) {
 }
 
 TEST(SearchRepetition, TheFiftyMoveCountDrawsAtExactlyOneHundred) {
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), 0);
   search_test::reset_search_state();
   draw_score.store(100);
-  copy_rep_table();
+  copy_rep_table(game.repetitions.data());
   Position root = search_test::prepared_root(BLACK);
   root_side.store(WHITE);
   root.halfmove_clock = 99;
@@ -136,7 +136,7 @@ void plant(const Position& root, Move move, int32_t side_after, uint32_t type, i
 }
 
 TEST(TranspositionProbe, ExactMateScoresMoveToThisPlyAndBoundsDoNot) {
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), 0);
   search_test::reset_search_state();
   tt_new_search();
   Position root = search_test::prepared_root(BLACK);
@@ -153,7 +153,7 @@ TEST(TranspositionProbe, ExactMateScoresMoveToThisPlyAndBoundsDoNot) {
 }
 
 TEST(TranspositionProbe, EntriesOfTheLastSearchServeAndOlderOnesDoNot) {
-  ASSERT_EQ(setup_from_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), 0);
   search_test::reset_search_state();
   Position root = search_test::prepared_root(BLACK);
   const Move move = listed("e8d7");
@@ -214,7 +214,7 @@ TEST(Abort, AnAbandonedSearchStoresNothingMore) {
   // the tree and in the pre-search: what the tables hold when the abort is
   // raised is exactly what they hold when the search has returned.
   for (const uint32_t at : {150u, 4321u, 20011u, 77777u}) {
-    ASSERT_EQ(setup_from_fen("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 7"), 0);
+    ASSERT_EQ(setup_from_fen(game, "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 7"), 0);
     search_test::reset_search_state();
     node_limit = at;
     on_node_limit = snapshot_at_abort;
@@ -236,7 +236,7 @@ TEST(Tablebases, ExactMateDistancesAndDrawsThroughTheSearch) {
   EXPECT_EQ(search_fen("4k3/8/8/8/8/8/8/3BK3 w - - 0 1", 6).score, 0);
   // KRK: the search's mate distance is the table's (a mate in n moves from
   // the root is 32700 - (2n - 1)).
-  ASSERT_EQ(setup_from_fen("8/8/8/8/8/2k5/8/R3K3 w - - 0 1"), 0);
+  ASSERT_EQ(setup_from_fen(game, "8/8/8/8/8/2k5/8/R3K3 w - - 0 1"), 0);
   for (int32_t& c : tb_counts) c = 0;
   for (auto& side : tb_squares)
     for (int32_t& s : side) s = -1;

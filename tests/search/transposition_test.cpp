@@ -8,8 +8,8 @@
 
 #include "board/position.h"
 #include "eval/pawn_hash.h"
-#include "search/keys.h"
-#include "search/repetition.h"
+#include "board/keys.h"
+#include "board/repetition.h"
 #include "search/transposition.h"
 
 namespace {
@@ -43,29 +43,22 @@ TEST_F(TranspositionTable, ExponentIsBoundedAndSizesThePawnHash) {
   }
 }
 
-TEST_F(TranspositionTable, ReallocationClearsTablesButKeepsTheRepetitionTables) {
+TEST_F(TranspositionTable, ReallocationClearsTablesButKeepsTheRepetitionTable) {
   ASSERT_EQ(tt_allocate(19), 19);
-  RepEntry* const game_table = game_rep_table;
   RepEntry* const search_table = search_rep_table;
-  ASSERT_NE(game_table, nullptr);
   ASSERT_NE(search_table, nullptr);
   tt_table[5].key = 99;
   tt_age = 7;
-  game_rep_table[3] = RepEntry{42, 2, 0};
   pawn_hash_table[1].key = 11;
 
   ASSERT_EQ(tt_allocate(20), 20);
-  EXPECT_EQ(game_rep_table, game_table);
   EXPECT_EQ(search_rep_table, search_table);
   EXPECT_EQ(tt_table[5].key, 0u);
   EXPECT_EQ(tt_age, 0);
-  EXPECT_EQ(game_rep_table[3].count, 0);
-  EXPECT_EQ(game_rep_table[3].ply, 255);
   EXPECT_EQ(pawn_hash_table[1].key, 0u);
 
   tt_free();
   EXPECT_EQ(tt_table, nullptr);
-  EXPECT_EQ(game_rep_table, nullptr);
   EXPECT_EQ(search_rep_table, nullptr);
   EXPECT_EQ(pawn_hash_table, nullptr);
 }

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/engine.h"
 #include "board/game.h"
 #include "board/notation.h"
+#include "driver/engine.h"
 
 inline void start_new_game() {
-  new_game();
-  refresh_root_moves();
+  new_game(game);
+  refresh_root_moves(game);
 }
 
 // Plays moves given in coordinate text and returns play_move's codes.
@@ -17,7 +19,7 @@ inline std::vector<int32_t> play_moves(const std::vector<std::string>& moves) {
   std::vector<int32_t> codes;
   for (std::string text : moves) {
     const Move move = parse_move(text, game.side_to_move);
-    codes.push_back(move == 0 ? -100 : play_move(move));
+    codes.push_back(move == 0 ? -100 : play_move(game, move));
   }
   return codes;
 }

@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/engine.h"
 #include "board/game.h"
 #include "board/setup.h"
 #include "board/shared_settings.h"
 #include "eval/root_preparation.h"
 #include "search/iterative_deepening.h"
-#include "search/keys.h"
+#include "board/keys.h"
 #include "search/node_search.h"
 #include "search/ordering_tables.h"
-#include "search/repetition.h"
+#include "board/repetition.h"
 #include "search/root_state.h"
 #include "search/thinking_output.h"
 #include "search/time_control.h"
@@ -52,8 +53,8 @@ struct SearchRun {
 // Searches the Game's position (already set up) as think does, with the
 // given depth limit and no time limit.
 inline SearchRun search_game_position(int32_t depth_limit, int32_t ticks = UNLIMITED_TICKS) {
-  load_search_position();
-  copy_rep_table();
+  load_search_position(game);
+  copy_rep_table(game.repetitions.data());
   SearchRun run;
   run.depth = depth_limit;
   run.score = iterative_deepening(game.side_to_move, game.root_moves, NO_GUESS, ASPIRATION_WINDOW, 1, ticks, ticks, run.depth, 1,
@@ -66,14 +67,14 @@ inline SearchRun search_game_position(int32_t depth_limit, int32_t ticks = UNLIM
 // A FEN position searched as the engine's first search after start-up.
 inline SearchRun search_fen(const std::string& fen, int32_t depth_limit) {
   reset_search_state();
-  if (setup_from_fen(fen.c_str()) != 0) return SearchRun{};
+  if (setup_from_fen(game, fen.c_str()) != 0) return SearchRun{};
   return search_game_position(depth_limit);
 }
 
 // The Game's search position prepared as a search root, with `side` to move
 // at the root: keys, evaluation tables, ply 0.
 inline Position prepared_root(int32_t side) {
-  load_search_position();
+  load_search_position(game);
   Position root = game.search_position;
   compute_keys(root);
   prepare_evaluation(root);

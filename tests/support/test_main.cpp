@@ -3,6 +3,7 @@
 // piece letters) before the suites run.
 #include <gtest/gtest.h>
 
+#include "driver/engine.h"
 #include "board/game.h"
 #include "board/notation.h"
 #include "search/pv_lists.h"
@@ -10,11 +11,11 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  create_game();
+  create_game(game);
   if (build_pv_lists() != 0) return 1;
   use_english_piece_letters();
   if (tt_allocate(0) < 0) return 1;
-  refresh_root_moves();
+  refresh_root_moves(game);
   const int result = RUN_ALL_TESTS();
   tt_free();
   free_pv_lists();

@@ -47,7 +47,7 @@ std::vector<Offered> offered_after(const std::vector<std::string>& moves) {
   for (int32_t code : play_moves(moves)) EXPECT_EQ(code, PLAY_OK);
   BookRecord record;
   std::vector<Offered> offered;
-  if (!read_book_record(write_fen(), record)) return offered;
+  if (!read_book_record(write_fen(game), record)) return offered;
   for (int32_t i = 0; i < book_entries_in_use(record); ++i) {
     const BookEntry& e = record.entries[static_cast<size_t>(i)];
     offered.push_back({e.move, e.games, e.points, book_entry_weight(e)});
@@ -302,7 +302,7 @@ TEST(SanReader, ReadsTheFormsGameFilesUse) {
 TEST(SanReader, CastlingPromotionAndPinnedPieces) {
   // Black's knight on c6 is pinned by the bishop on b5, so Ne7 names only
   // the other knight even though two knights reach e7 on the board.
-  ASSERT_EQ(setup_from_fen("4k3/P7/2n5/1B3n2/8/8/8/R3K2R w KQ -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/P7/2n5/1B3n2/8/8/8/R3K2R w KQ -"), 0);
   struct Case {
     const char* text;
     Move move;
@@ -338,7 +338,7 @@ TEST(DefaultBook, TheNamedOpeningLinesAllPlay) {
   set_book_path(dir + "/b.bo2");
   start_new_game();
   BookRecord record;
-  EXPECT_TRUE(read_book_record(write_fen(), record));
+  EXPECT_TRUE(read_book_record(write_fen(game), record));
   EXPECT_EQ(book_entries_in_use(record), BOOK_ENTRY_COUNT);
   set_book_path(DEFAULT_BOOK_FILE);
   std::filesystem::remove_all(dir);

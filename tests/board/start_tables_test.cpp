@@ -1,4 +1,4 @@
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,11 @@
 // The repetition tables. The game's table counts the positions reached since
 // the last irreversible move; each search starts from a copy of it and
 // claims entries along its path.
-#include "search/repetition.h"
+#include "board/repetition.h"
 
 #include <cstring>
 
-#include "search/keys.h"
-
-RepEntry* game_rep_table = nullptr;
-RepEntry* search_rep_table = nullptr;
+#include "board/keys.h"
 
 namespace {
 constexpr uint8_t FREE_PLY = 255;
@@ -38,9 +35,4 @@ int32_t game_rep_update(RepEntry* table, int32_t side, int32_t irreversible, Pos
     entry = RepEntry{position.hash_key[1], 1, GAME_PLY};
   }
   return position.halfmove_clock == 100 ? 100 : entry.count;
-}
-
-void copy_rep_table() {
-  if (game_rep_table == nullptr || search_rep_table == nullptr) return;
-  std::memcpy(static_cast<void*>(search_rep_table), game_rep_table, REP_TABLE_SIZE * sizeof(RepEntry));
 }

@@ -5,8 +5,8 @@
 
 #include "board/apply.h"
 #include "board/position.h"
-#include "eval/start_tables.h"
-#include "search/keys.h"
+#include "board/start_tables.h"
+#include "board/keys.h"
 
 namespace {
 

@@ -3,10 +3,11 @@
 
 #include <vector>
 
+#include "driver/engine.h"
 #include "board/apply.h"
 #include "board/position.h"
-#include "search/keys.h"
-#include "search/repetition.h"
+#include "board/keys.h"
+#include "board/repetition.h"
 #include "search/transposition.h"
 
 namespace {
@@ -17,8 +18,8 @@ Move mv(const char* from, const char* to) { return make_move(sq(from), sq(to)); 
 class Repetition : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(game_rep_table, nullptr);
-    game_rep_clear(game_rep_table);
+    table.assign(REP_TABLE_SIZE, RepEntry{});
+    game_rep_clear(table.data());
     set_start_board(position);
   }
 
@@ -27,12 +28,13 @@ class Repetition : public ::testing::Test {
     const Move result = side == WHITE ? apply_white_move(&list, m, position) : apply_black_move(&list, m, position);
     EXPECT_EQ(result & ILLEGAL, 0u);
     side ^= 1;
-    return game_rep_update(game_rep_table, side, irreversible, position);
+    return game_rep_update(table.data(), side, irreversible, position);
   }
 
   Position position;
   MoveList list;
   int32_t side = WHITE;
+  std::vector<RepEntry> table;
 };
 
 TEST_F(Repetition, ThirdOccurrenceCountsThree) {
@@ -49,9 +51,9 @@ TEST_F(Repetition, SameKeyWithTheOtherSideToMoveIsAnotherPosition) {
   EXPECT_EQ(play(mv("g1", "f3")), 1);
   const uint32_t black_index = rep_index(position, BLACK);
   EXPECT_EQ(rep_index(position, WHITE) + 1, black_index);
-  EXPECT_EQ(game_rep_table[black_index].count, 1);
-  EXPECT_EQ(game_rep_table[black_index].ply, 0);
-  EXPECT_EQ(game_rep_table[black_index - 1].count, 0);
+  EXPECT_EQ(table[black_index].count, 1);
+  EXPECT_EQ(table[black_index].ply, 0);
+  EXPECT_EQ(table[black_index - 1].count, 0);
 }
 
 TEST_F(Repetition, AnotherKeyAtTheSameIndexStartsAgainAtOne) {
@@ -60,10 +62,10 @@ TEST_F(Repetition, AnotherKeyAtTheSameIndexStartsAgainAtOne) {
   EXPECT_EQ(play(mv("g8", "f6")), 1);
   EXPECT_EQ(play(mv("f3", "g1")), 1);
   // Another position has taken the entry meanwhile.
-  game_rep_table[index] = RepEntry{position.hash_key[1] ^ 0x5555u, 2, 0};
+  table[index] = RepEntry{position.hash_key[1] ^ 0x5555u, 2, 0};
   EXPECT_EQ(play(mv("f6", "g8")), 1);
   EXPECT_EQ(play(mv("g1", "f3")), 1);
-  EXPECT_EQ(game_rep_table[index].key, position.hash_key[1]);
+  EXPECT_EQ(table[index].key, position.hash_key[1]);
 }
 
 TEST_F(Repetition, IrreversibleMoveClearsTheTableAndTheClock) {
@@ -73,7 +75,7 @@ TEST_F(Repetition, IrreversibleMoveClearsTheTableAndTheClock) {
   EXPECT_EQ(position.halfmove_clock, 0);
   // Only the position after e2e4 is left.
   int32_t used = 0;
-  for (int32_t i = 0; i < REP_TABLE_SIZE; ++i) used += game_rep_table[i].count != 0;
+  for (int32_t i = 0; i < REP_TABLE_SIZE; ++i) used += table[i].count != 0;
   EXPECT_EQ(used, 1);
 }
 
@@ -90,7 +92,7 @@ TEST_F(Repetition, CopyGivesTheSearchTheGamesTable) {
   // An entry that an aborted search left claimed.
   const uint32_t stale = (index + 2) & REP_INDEX_MASK;
   search_rep_table[stale] = RepEntry{1, 1, 3};
-  copy_rep_table();
+  copy_rep_table(table.data());
   EXPECT_EQ(search_rep_table[index].key, position.hash_key[1]);
   EXPECT_EQ(search_rep_table[index].count, 1);
   EXPECT_EQ(search_rep_table[stale].count, 0);

@@ -1,5 +1,5 @@
 // Builders of the start tables. Each runs at compile time.
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 
 #include <bit>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Position keys from scratch. The search's copy-make updates the same keys
 // incrementally with the same values, so both ways agree on every position.
-#include "search/keys.h"
+#include "board/keys.h"
 
 #include <cstddef>
 
-#include "eval/start_tables.h"
+#include "board/start_tables.h"
 
 const std::array<uint64_t, 1024> zobrist_pairs = [] {
   std::array<uint64_t, 1024> pairs{};
