@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "board/apply.h"
-#include "board/shared_settings.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "board/repetition.h"
@@ -100,7 +99,6 @@ void new_game(Game& game) {
   std::memcpy(game.value, start.value, sizeof game.value);
   std::memcpy(game.castling, start.castling, sizeof game.castling);
   game.side_to_move = WHITE;
-  root_side.store(WHITE);
 
   Position& p = game.search_position;
   p.phase = 0;
@@ -139,7 +137,6 @@ bool set_side_to_move(Game& game, int32_t side) {
   if (game.last_ply != -1) return false;
   if (side == game.side_to_move) return true;
   game.side_to_move = side;
-  root_side.store(side);
   // An en passant capture or a predicted reply belonged to the other side.
   game.ep_square = 0;
   game.last_move = 0;
@@ -193,7 +190,6 @@ int32_t play_move(Game& game, Move typed) {
   const Move result = apply_for_side(game.side_to_move, &game.root_moves, move, game.search_position);
   store_search_position(game);
   game.side_to_move ^= 1;
-  root_side.store(game.side_to_move);
 
   if (result & MATE) {
     game.game_over = PLAY_MATE;
@@ -217,7 +213,6 @@ int32_t undo_move(Game& game) {
   const HistoryRecord record = history_entry(game, game.last_ply);
   take_back_on_board(game, record);
   game.last_ply -= 1;
-  root_side.store(game.side_to_move);
 
   unpack_castling(game, record.castling);
   clear_game_repetitions(game);

@@ -11,7 +11,6 @@
 #include "board/apply.h"
 #include "board/game.h"
 #include "board/notation.h"
-#include "board/shared_settings.h"
 #include "platform/output.h"
 #include "platform/console_input.h"
 
@@ -225,7 +224,6 @@ int32_t finish_setup(Game& game, const SetupBoard& loaded, int32_t side) {
   p.halfmove_clock = 0;
 
   game.side_to_move = side;
-  root_side.store(side);
   game.game_over = 0;
   game.last_ply = -1;
   game.book_tries = 10;

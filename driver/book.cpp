@@ -14,11 +14,9 @@
 
 #include "board/apply.h"
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/setup.h"
 #include "platform/output.h"
 #include "platform/random.h"
-#include "search/root_state.h"
 
 namespace {
 
@@ -125,7 +123,7 @@ bool find_book_record(const BookFile& file, const std::string& key, BookRecord& 
 
 // Chooses among the record's entries; false when it has none. Notes in the
 // Game which half-move the book chose.
-bool choose_book_move(const BookRecord& record, Move& move) {
+bool choose_book_move(Game& game, const BookRecord& record, Move& move) {
   if (book_entries_in_use(record) == 0) return false;
   game.book_last_ply = game.last_ply + 1;
   std::array<int8_t, BOOK_MAX_SLOTS> slots;
@@ -135,13 +133,13 @@ bool choose_book_move(const BookRecord& record, Move& move) {
   return true;
 }
 
-bool book_lookup(Move& move) {
+bool book_lookup(Game& game, Move& move) {
   const BookFile file(current_book_path, false);
   if (!file.is_open()) return false;
   BookRecord record;
   off_t offset = 0;
   if (!find_book_record(file, write_fen(game), record, offset)) return false;
-  return choose_book_move(record, move);
+  return choose_book_move(game, record, move);
 }
 
 void update_book(const std::string& key, uint16_t move, int32_t code) {
@@ -164,7 +162,7 @@ void update_book(const std::string& key, uint16_t move, int32_t code) {
 // The key is built from the Game's position, so a search of any other
 // position (pondering searches the position after the predicted reply) has
 // nothing to ask the book: a move found there would be the opponent's.
-bool searches_game_position(const Position& position) {
+bool searches_game_position(const Game& game, const Position& position) {
   return std::memcmp(position.board, game.board, sizeof game.board) == 0;
 }
 
@@ -239,11 +237,11 @@ bool read_book_record(const std::string& key, BookRecord& record) {
   return find_book_record(file, key, record, offset);
 }
 
-int32_t book_probe(MoveList& root_list, const Position& position) {
+int32_t book_probe(Game& game, MoveList& root_list, const Position& position) {
   if (game.book_tries <= 0) return 0;
-  if (!searches_game_position(position)) return 0;
+  if (!searches_game_position(game, position)) return 0;
   Move book_move = 0;
-  if (!book_lookup(book_move)) {
+  if (!book_lookup(game, book_move)) {
     game.book_tries -= 1;
     return 0;
   }
@@ -258,7 +256,7 @@ int32_t book_probe(MoveList& root_list, const Position& position) {
   return 0;  // not legal here: ignored, and not a miss
 }
 
-void learn_from_result(int32_t code, int32_t engine_side) {
+void learn_from_result(Game& game, int32_t code, int32_t engine_side) {
   Position replay;
   set_start_position(game, replay);
   if (game.book_last_ply < 0) return;
@@ -281,4 +279,3 @@ void learn_from_result(int32_t code, int32_t engine_side) {
   }
 }
 
-void install_book() { book_probe_hook = book_probe; }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/game.h"
 #include "board/position.h"
 
 constexpr int32_t BOOK_RECORD_SIZE = 100;
@@ -94,10 +95,8 @@ bool read_book_record(const std::string& key, BookRecord& record);
 // The search's book hook: when the book has a move for the Game's position
 // and the search root is that position, puts the first legal root move with
 // the book move's squares first in root_list and returns 1; else 0.
-int32_t book_probe(MoveList& root_list, const Position& position);
+int32_t book_probe(Game& game, MoveList& root_list, const Position& position);
 // Adds a game's result (BOOK_WIN, BOOK_DRAW or BOOK_LOSS, from the engine's
 // side) to the book entries of the moves the engine played as engine_side,
 // up to the last half-move the book chose.
-void learn_from_result(int32_t code, int32_t engine_side);
-// Puts book_probe into the search's book hook.
-void install_book();
+void learn_from_result(Game& game, int32_t code, int32_t engine_side);

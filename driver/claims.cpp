@@ -3,7 +3,6 @@
 #include <string>
 
 #include "board/game.h"
-#include "driver/engine.h"
 #include "driver/game_log.h"
 #include "platform/output.h"
 
@@ -19,7 +18,7 @@ std::string rejection(const char* reason, std::string_view move_text) {
 
 }  // namespace
 
-void report_outcome(int32_t code, std::string_view move_text) {
+void report_outcome(const Game& game, int32_t code, std::string_view move_text) {
   std::string line;
   switch (code) {
     case PLAY_LEAVES_KING_ATTACKED:

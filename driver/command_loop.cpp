@@ -10,20 +10,14 @@
 #include "board/game.h"
 #include "board/notation.h"
 #include "board/setup.h"
-#include "board/shared_settings.h"
 #include "driver/book.h"
 #include "driver/claims.h"
 #include "driver/engine.h"
 #include "driver/game_log.h"
-#include "platform/output.h"
 #include "driver/search_thread.h"
-#include "search/thinking_output.h"
-#include "search/transposition.h"
+#include "driver/thinking_output.h"
 #include "platform/console_input.h"
-
-DriverState driver_state;
-std::atomic<int32_t> analyze_mode{0};
-std::atomic<int32_t> ponder_enabled{0};
+#include "platform/output.h"
 
 namespace {
 
@@ -78,15 +72,20 @@ int32_t saturate(int64_t v) {
 // After an action: read the next line, run GO, or end the program.
 enum class Next { READ, GO, QUIT };
 
-// The input the loop reads; edit mode reads its own lines from it.
-std::FILE* command_input = stdin;
+// What every action works on: the engine, the front end's state, and the
+// input the loop reads (edit mode reads its own lines from it).
+struct Session {
+  Engine& engine;
+  XboardState& state;
+  std::FILE* input;
+};
 
 struct CommandLine {
   std::string_view upper;     // the line, upper-cased
   std::string_view original;  // the line as typed
 };
 
-using Action = Next (*)(const CommandLine&);
+using Action = Next (*)(Session&, const CommandLine&);
 
 // A keyword either matches the whole line (prefix_length 0) or only the
 // first prefix_length characters of it.
@@ -96,48 +95,48 @@ struct Command {
   Action action;
 };
 
-Next do_force(const CommandLine&) {
-  stop_search();
-  driver_state.force_mode = 1;
+Next do_force(Session& s, const CommandLine&) {
+  stop_search(s.engine);
+  s.state.force_mode = 1;
   return Next::READ;
 }
 
-Next do_move_now(const CommandLine&) {
-  stop_search();  // a thinking search still sends the move it has found
+Next do_move_now(Session& s, const CommandLine&) {
+  stop_search(s.engine);  // a thinking search still sends the move it has found
   return Next::READ;
 }
 
-Next do_undo(const CommandLine&) {
-  stop_search();
-  if (engine_undo() != 0) {
+Next do_undo(Session& s, const CommandLine&) {
+  stop_search(s.engine);
+  if (s.engine.undo() != 0) {
     output_text("Error (command not legal now): undo\n");
     return Next::READ;
   }
-  return analyze_mode.load() != 0 ? Next::GO : Next::READ;
+  return s.state.analyze_mode.load() != 0 ? Next::GO : Next::READ;
 }
 
 // Only the second take-back is looked at: after a single half-move, that one
 // is taken back and the error is still reported.
-Next do_remove(const CommandLine&) {
-  stop_search();
-  engine_undo();
-  if (engine_undo() != 0) output_text("Error (command not legal now): remove\n");
+Next do_remove(Session& s, const CommandLine&) {
+  stop_search(s.engine);
+  s.engine.undo();
+  if (s.engine.undo() != 0) output_text("Error (command not legal now): remove\n");
   return Next::READ;
 }
 
-Next do_level(const CommandLine& line) {
-  if (!set_level(driver_state.clock, line.upper.substr(5))) output_text("Error (command not legal)\n");
+Next do_level(Session& s, const CommandLine& line) {
+  if (!set_level(s.state.clock, line.upper.substr(5))) output_text("Error (command not legal)\n");
   return Next::READ;
 }
 
-Next do_clock(const CommandLine& line) {
-  set_clock(driver_state.clock, line.upper);
+Next do_clock(Session& s, const CommandLine& line) {
+  set_clock(s.state.clock, line.upper);
   return Next::READ;
 }
 
-Next do_exit(const CommandLine&) {
-  stop_search();
-  analyze_mode.exchange(0);
+Next do_exit(Session& s, const CommandLine&) {
+  stop_search(s.engine);
+  s.state.analyze_mode.exchange(0);
   return Next::READ;
 }
 
@@ -146,77 +145,77 @@ Next do_exit(const CommandLine&) {
 // before EDIT. The side to move changes only while no move has been played
 // since the game or the set-up began; later they set the engine's colour
 // alone.
-Next set_side_and_colour(int32_t side) {
-  driver_state.engine_side = side ^ 1;
-  if (search_running.load() != 0) {
+Next set_side_and_colour(Session& s, int32_t side) {
+  s.state.engine_side = side ^ 1;
+  if (s.engine.searching()) {
     // A thinking or pondering search may be playing a move, so the Game is
     // left alone; an analysis (which never plays) starts again on the new
     // side to move.
-    if (analyze_mode.load() == 0 || game.last_ply != -1 || game.side_to_move == side) return Next::READ;
-    stop_search();
-    set_side_to_move(game, side);
+    if (s.state.analyze_mode.load() == 0 || s.engine.game.last_ply != -1 || s.engine.game.side_to_move == side) return Next::READ;
+    stop_search(s.engine);
+    set_side_to_move(s.engine.game, side);
     return Next::GO;
   }
-  set_side_to_move(game, side);
+  set_side_to_move(s.engine.game, side);
   return Next::READ;
 }
 
-Next do_white(const CommandLine&) { return set_side_and_colour(WHITE); }
+Next do_white(Session& s, const CommandLine&) { return set_side_and_colour(s, WHITE); }
 
-Next do_black(const CommandLine&) { return set_side_and_colour(BLACK); }
+Next do_black(Session& s, const CommandLine&) { return set_side_and_colour(s, BLACK); }
 
-Next do_post(const CommandLine&) {
-  post_enabled.exchange(1);
+Next do_post(Session& s, const CommandLine&) {
+  s.state.reporter.post_enabled.exchange(1);
   return Next::READ;
 }
 
-Next do_nopost(const CommandLine&) {
-  post_enabled.exchange(0);
+Next do_nopost(Session& s, const CommandLine&) {
+  s.state.reporter.post_enabled.exchange(0);
   return Next::READ;
 }
 
-Next do_hard(const CommandLine&) {
-  ponder_enabled.exchange(1);
+Next do_hard(Session& s, const CommandLine&) {
+  s.state.ponder_enabled.exchange(1);
   return Next::READ;
 }
 
-Next do_easy(const CommandLine&) {
-  ponder_enabled.exchange(0);
+Next do_easy(Session& s, const CommandLine&) {
+  s.state.ponder_enabled.exchange(0);
   return Next::READ;
 }
 
-Next do_quit(const CommandLine&) {
-  stop_search();
+Next do_quit(Session& s, const CommandLine&) {
+  stop_search(s.engine);
   close_game_log();
   return Next::QUIT;
 }
 
-Next do_nothing(const CommandLine&) { return Next::READ; }
+Next do_nothing(Session&, const CommandLine&) { return Next::READ; }
 
-Next do_new(const CommandLine&) {
-  stop_search();
-  driver_state.force_mode = 0;
-  driver_state.engine_side = 0;
-  engine_new_game();
-  refresh_root_moves(game);
+Next do_new(Session& s, const CommandLine&) {
+  stop_search(s.engine);
+  s.state.force_mode = 0;
+  s.state.engine_side = 0;
+  s.engine.new_game();
+  refresh_root_moves(s.engine.game);
   log_game_header();
-  return analyze_mode.load() != 0 ? Next::GO : Next::READ;
+  return s.state.analyze_mode.load() != 0 ? Next::GO : Next::READ;
 }
 
-Next do_analyze(const CommandLine&) {
-  stop_search();
-  analyze_mode.exchange(1);
+Next do_analyze(Session& s, const CommandLine&) {
+  stop_search(s.engine);
+  s.state.analyze_mode.exchange(1);
   return Next::GO;
 }
 
-Next do_stat01(const CommandLine&) {
-  print_stat01();
+Next do_stat01(Session& s, const CommandLine&) {
+  print_stat01(s.engine);
   return Next::READ;
 }
 
-Next do_edit(const CommandLine&) {
-  stop_search();
-  edit_mode(game, command_input, game.side_to_move);
+Next do_edit(Session& s, const CommandLine&) {
+  stop_search(s.engine);
+  edit_mode(s.engine.game, s.input, s.engine.game.side_to_move);
   return Next::READ;
 }
 
@@ -229,62 +228,62 @@ std::string file_name_argument(const CommandLine& line, size_t keyword_length) {
   return std::string(line.upper.substr(keyword_length));
 }
 
-Next do_position(const CommandLine& line) {
-  stop_search();
-  const int32_t result = load_position_file(game, file_name_argument(line, 9).c_str());
+Next do_position(Session& s, const CommandLine& line) {
+  stop_search(s.engine);
+  const int32_t result = load_position_file(s.engine.game, file_name_argument(line, 9).c_str());
   // These two replies go out with the next flushed line.
   if (result == -1) output_text_unflushed("Quel Fichier?!\n");
   if (result == -2) output_text_unflushed("Erreur\n");
   return Next::READ;
 }
 
-Next do_print(const CommandLine&) {
-  print_board(game);
+Next do_print(Session& s, const CommandLine&) {
+  print_board(s.engine.game);
   return Next::READ;
 }
 
-Next do_partie(const CommandLine& line) {
-  stop_search();
-  engine_load_game_file(file_name_argument(line, 7).c_str());
+Next do_partie(Session& s, const CommandLine& line) {
+  stop_search(s.engine);
+  s.engine.load_game_file(file_name_argument(line, 7).c_str());
   return Next::READ;
 }
 
-Next do_fritz(const CommandLine&) {
-  game.keep_table = 1;
+Next do_fritz(Session& s, const CommandLine&) {
+  s.engine.game.keep_table = 1;
   return Next::READ;
 }
 
-Next do_reset(const CommandLine&) {
-  stop_search();
-  if (game.keep_table != 0) tt_clear();
+Next do_reset(Session& s, const CommandLine&) {
+  stop_search(s.engine);
+  if (s.engine.game.keep_table != 0) s.engine.shared.tt.clear();
   return Next::READ;
 }
 
-Next do_protover(const CommandLine&) {
+Next do_protover(Session& s, const CommandLine&) {
   output_format("feature myname=\"%sa\" name=1 ping=1 analyze=1 ics=1 done=1\n",
-                driver_state.engine_name.c_str());
+                s.state.engine_name.c_str());
   return Next::READ;
 }
 
-Next do_name(const CommandLine& line) {
-  if (opponent_wants_draw_score(line.upper.substr(4))) draw_score.store(OPPONENT_DRAW_SCORE);
+Next do_name(Session& s, const CommandLine& line) {
+  if (opponent_wants_draw_score(line.upper.substr(4))) s.engine.draw_score.store(OPPONENT_DRAW_SCORE);
   return Next::READ;
 }
 
 // The result is learned from the text after the first blank; a line without
 // one learns nothing.
-Next do_result(const CommandLine& line) {
-  stop_search();
+Next do_result(Session& s, const CommandLine& line) {
+  stop_search(s.engine);
   const size_t blank = line.upper.find(' ');
   if (blank == std::string_view::npos) return Next::READ;
-  learn_from_result(result_code(line.upper.substr(blank + 1), driver_state.engine_side),
-                    driver_state.engine_side);
+  learn_from_result(s.engine.game, result_code(line.upper.substr(blank + 1), s.state.engine_side),
+                    s.state.engine_side);
   return Next::READ;
 }
 
 // The pong carries the whole argument, however long: the interface matches
 // it against its ping.
-Next do_ping(const CommandLine& line) {
+Next do_ping(Session&, const CommandLine& line) {
   std::string pending_pong = "pong";
   pending_pong.append(printable_echo(line.upper.substr(4)));
   pending_pong.push_back('\n');
@@ -345,7 +344,8 @@ std::string upper_case(std::string_view text) {
 }
 
 // A line that is no command may be the opponent's move.
-void handle_typed_move(const std::string& upper) {
+void handle_typed_move(Session& s, const std::string& upper) {
+  Game& game = s.engine.game;
   // Whether the line is a move does not depend on the side to move (only
   // which castling O-O names does), and a search thread may still be playing
   // its own move and changing the side to move: the side is read only after
@@ -355,19 +355,19 @@ void handle_typed_move(const std::string& upper) {
     report_unknown(upper);
     return;
   }
-  stop_search();
+  stop_search(s.engine);
   text = upper;
   const Move move = parse_move(text, game.side_to_move);
   // Logged before it is played, so that its number and notation come from
   // the position before it; a move that turns out illegal is logged too.
   log_move(game, move, 0);
   const int32_t code = play_move(game, move);
-  if (code != 0) report_outcome(code, printable_echo(upper));
+  if (code != 0) report_outcome(game, code, printable_echo(upper));
   // Illegal moves, mate and stalemate end here; after a draw claim the game
   // goes on.
   if (code >= 0 && code != PLAY_MATE && code != PLAY_STALEMATE && code != PLAY_NEEDS_PROMOTION_PIECE &&
-      driver_state.force_mode == 0)
-    start_search();
+      s.state.force_mode == 0)
+    start_search(s.engine, s.state);
 }
 
 }  // namespace
@@ -435,8 +435,8 @@ int32_t result_code(std::string_view result, int32_t engine_side) {
   return (engine_side == 0) == white_won ? BOOK_WIN : BOOK_LOSS;
 }
 
-int run_command_loop(std::FILE* input) {
-  command_input = input;
+int run_command_loop(Engine& engine, XboardState& state, std::FILE* input) {
+  Session session{engine, state, input};
   std::string original;
   bool too_long = false;
   // The end of input ends the program as QUIT does.
@@ -447,7 +447,7 @@ int run_command_loop(std::FILE* input) {
       continue;
     }
     if (upper == "GO") {
-      start_search();
+      start_search(engine, state);
       continue;
     }
     const CommandLine line{upper, original};
@@ -458,13 +458,13 @@ int run_command_loop(std::FILE* input) {
         break;
       }
     if (found == nullptr) {
-      handle_typed_move(upper);
+      handle_typed_move(session, upper);
       continue;
     }
-    const Next next = found->action(line);
+    const Next next = found->action(session, line);
     if (next == Next::QUIT) return 0;
-    if (next == Next::GO) start_search();
+    if (next == Next::GO) start_search(engine, state);
   }
-  stop_search();
+  stop_search(engine);
   return 0;
 }

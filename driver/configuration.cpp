@@ -11,10 +11,9 @@
 #include <string>
 
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/setup.h"
+#include "driver/engine.h"
 #include "platform/output.h"
-#include "search/transposition.h"
 
 namespace {
 
@@ -126,6 +125,8 @@ void read_configuration_line(const char* piece, bool cut, StartupSettings& setti
     // Megabytes to bytes cannot overflow here: the product saturates, and
     // the kit's bounds are applied later anyway.
     settings.tb_cache_bytes = saturate(int64_t{read_integer(value)} * BYTES_PER_MEGABYTE);
+  } else if (key_matches(line, "THREADS")) {
+    settings.threads = clamp_threads(read_integer(value));
   }
 }
 
@@ -159,7 +160,8 @@ bool read_configuration_file(const char* path, StartupSettings& settings) {
   return true;
 }
 
-CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& settings) {
+CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& settings, Engine& engine) {
+  Game& game = engine.game;
   CommandLineOutcome outcome;
   bool table_allocated = false;
   for (int i = 1; i < argc; ++i) {
@@ -177,10 +179,9 @@ CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& set
         }
         break;
       case 'f':
-        // The game's moves are played as they are read, which needs the
-        // repetition tables that come with the transposition table. Without
-        // them the program cannot go on.
-        if (tt_allocate(settings.table_exponent) < 0) return end_with(1);
+        // The table is made at once (a -h after -f has no effect), and
+        // without it the program cannot go on.
+        if (engine.allocate_tables(settings.table_exponent) < 0) return end_with(1);
         table_allocated = true;
         if (load_game_file(game, value) < 0) {
           output_text("fichier??\n");
@@ -212,6 +213,6 @@ CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& set
     }
   }
   // After -f the table stands, and a -h that followed it has no effect.
-  if (!table_allocated && tt_allocate(settings.table_exponent) == -1) return end_with(1);
+  if (!table_allocated && engine.allocate_tables(settings.table_exponent) == -1) return end_with(1);
   return outcome;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+class Engine;
+
 // The tablebase directory text holds at most this many characters.
 constexpr size_t TB_PATH_LIMIT = 259;
 
@@ -18,6 +20,7 @@ struct StartupSettings {
   std::string tb_path_refusal;
   int32_t tb_cache_bytes = 0;  // bounded to 1 MB .. 64 MB when the kit is set up
   int32_t draw_score = 0;      // score units
+  int32_t threads = 1;         // search threads, 1 to 64
 };
 
 // Reads the configuration text line by line, in pieces of at most 126
@@ -41,4 +44,5 @@ struct CommandLineOutcome {
 // ignored), then allocates the transposition table unless -f already did.
 // "fichier??" for a file that cannot be loaded and "temps??" for a time of 0
 // or less are printed here; -t sets the Game's target and maximum times.
-CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& settings);
+// The files are loaded into the engine's Game, the table is the engine's.
+CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& settings, Engine& engine);

@@ -1,4 +1,3 @@
-#include "driver/engine.h"
 #include "driver/game_log.h"
 
 #include <cstdio>
@@ -6,7 +5,8 @@
 #include <string>
 
 #include "board/notation.h"
-#include "search/root_state.h"
+#include "search/search_limits.h"
+#include "search/search_worker.h"
 
 namespace {
 
@@ -27,10 +27,11 @@ void write(const std::string& text) {
 
 // The comment of an engine move, read under the lock because iterative
 // deepening replaces the variation under it.
-std::string engine_comment() {
-  LockGuard guard(pv_lock);
+std::string engine_comment(const SearchWorker& search) {
+  LockGuard guard(search.pv_lock);
+  const PvLine& display_pv = search.display_pv;
   if (display_pv == last_logged_variation) return "";
-  std::string comment = score_text(root_score.load());
+  std::string comment = score_text(search.root_score.load());
   for (int32_t i = 0; i < PV_LENGTH && display_pv[static_cast<size_t>(i)] != 0; ++i) {
     comment.append(format_move(display_pv[static_cast<size_t>(i)]));
     comment.push_back(' ');
@@ -60,7 +61,7 @@ void flush_game_log() {
   if (game_log != nullptr) std::fflush(game_log);
 }
 
-void log_move(const Game& game, Move move, int32_t engine_flag) {
+void log_move(const Game& game, Move move, int32_t engine_flag, const SearchWorker* search) {
   if (game_log == nullptr) return;
   const int32_t move_number = (game.last_ply + 1) / 2 + 1;
   std::string line = std::to_string(move_number);
@@ -70,7 +71,7 @@ void log_move(const Game& game, Move move, int32_t engine_flag) {
   // is not among the Game's moves.
   append_san(line, move, game.root_moves, game.search_position);
   line.append("({");
-  if (engine_flag == 1) line.append(engine_comment());
+  if (engine_flag == 1 && search != nullptr) line.append(engine_comment(*search));
   line.append("})\n");
   write(line);
   flush_game_log();

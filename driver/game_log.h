@@ -10,6 +10,8 @@
 
 #include "board/game.h"
 
+class SearchWorker;
+
 // Opens "<program_path>.log" for writing ("w+": created or emptied). Returns
 // false, leaving the engine without a log, when it cannot be created.
 bool open_game_log(const char* program_path);
@@ -21,8 +23,9 @@ void flush_game_log();
 // move, "..." with Black), the move in algebraic notation from the Game's
 // list of moves, and a bracketed comment, which for the engine's own moves
 // (engine_flag 1) holds the score and the principal variation when these
-// changed since they were last logged. Call it before the move is applied.
-void log_move(const Game& game, Move move, int32_t engine_flag);
+// changed since they were last logged (read from `search`, the main worker
+// of the search that found the move). Call it before the move is applied.
+void log_move(const Game& game, Move move, int32_t engine_flag, const SearchWorker* search = nullptr);
 // The header line of a new game.
 void log_game_header();
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "driver/command_loop.h"
+#include "driver/engine.h"
 #include "driver/startup.h"
+#include "driver/xboard_state.h"
 
 int main(int argc, char** argv) {
   // Interfaces of the xboard family interrupt their engines with SIGINT
@@ -11,8 +13,13 @@ int main(int argc, char** argv) {
   // the signal must not end the program.
   std::signal(SIGINT, SIG_IGN);
 
-  int status = start_engine(argc, argv);
-  if (status == ENGINE_STARTED) status = run_command_loop(stdin);
+  // The engine with its Game, its tables and its search threads, for the
+  // whole run.
+  Engine engine;
+  XboardState state;
+  int status = start_engine(engine, state, argc, argv);
+  if (status == ENGINE_STARTED) status = run_command_loop(engine, state, stdin);
+  engine.stop();
   end_engine();
   return status;
 }

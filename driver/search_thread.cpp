@@ -5,23 +5,16 @@
 
 #include "board/apply.h"
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/notation.h"
+#include "board/repetition.h"
+#include "driver/book.h"
 #include "driver/claims.h"
-#include "driver/command_loop.h"
+#include "driver/engine.h"
 #include "driver/game_log.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "platform/random.h"
-#include "platform/thread.h"
 #include "search/iterative_deepening.h"
-#include "board/repetition.h"
-#include "search/transposition.h"
-#include "search/root_state.h"
-#include "search/time_control.h"
-
-std::atomic<int32_t> search_running{0};
-std::atomic<int32_t> stop_requested{0};
 
 namespace {
 
@@ -63,13 +56,14 @@ bool in_list(Move move, const MoveList& list) {
 // After a search of depth d: the reply the engine expects and its answer
 // come from the principal variation, which is then shifted so that it
 // begins with the engine's expected next move.
-void after_search_bookkeeping(int32_t d) {
+void after_search_bookkeeping(Game& game, SearchWorker& w, int32_t d) {
   game.ponder_time = 0;
   game.ponder_score = NO_GUESS;
   game.ponder_depth = d - 1;
   game.ponder_reply = 0;
   game.ponder_move = 0;
-  LockGuard guard(pv_lock);
+  LockGuard guard(w.pv_lock);
+  PvLine& stored_pv = w.stored_pv;
   if (stored_pv[0] != 0 && stored_pv[1] != 0) {
     game.ponder_move = stored_pv[1] & MOVE_MASK;
     if (stored_pv[2] != 0) game.ponder_reply = stored_pv[2] & MOVE_MASK;
@@ -81,45 +75,39 @@ void after_search_bookkeeping(int32_t d) {
 }
 
 // The pause before pondering, cut short by a stop.
-void pause_unless_stopped(uint32_t milliseconds) {
-  for (uint32_t waited = 0; waited < milliseconds && stop_requested.load() == 0; waited += STOP_POLL_MS)
+void pause_unless_stopped(const Engine& engine, uint32_t milliseconds) {
+  for (uint32_t waited = 0; waited < milliseconds && !engine.stop_requested(); waited += STOP_POLL_MS)
     sleep_ms(STOP_POLL_MS);
 }
 
-void search_thread(void*) {
+void search_thread(Engine& engine, XboardState& state) {
   seed_thread_random(tick_ms());
-  bool from_book = false;
-  const uint32_t m = think(from_book);
-  if (analyze_mode.load() == 0 && m != 0xFFFFFFFFu && (m & MOVE_MASK) != 0) {
-    const Move move = m & MOVE_MASK;
-    log_move(game, move, 1);
+  Game& game = engine.game;
+  const SearchResult found = think(engine, state.reporter);
+  if (state.analyze_mode.load() == 0 && found.best != 0) {
+    const Move move = found.best;
+    log_move(game, move, 1, &engine.main_worker());
     const std::string text = format_move(move);
     int32_t code = play_move(game, move);
     if (code == 0) {
       // A book move waits a moment, so that the interface does not see the
       // engine move at once; a searched move has used its time already.
-      if (from_book) sleep_ms(BOOK_MOVE_PAUSE_MS);
-      code = apply_resign_rule(score_of(m), from_book);
+      if (found.from_book) sleep_ms(BOOK_MOVE_PAUSE_MS);
+      code = apply_resign_rule(game, found.score, found.from_book);
     }
     if (code != RESIGN_CODE) output_text("move " + text + "\n");
-    if (code != 0) report_outcome(code, text);
+    if (code != 0) report_outcome(game, code, text);
 
-    if (ponder_enabled.load() != 0) {
-      pause_unless_stopped(PONDER_PAUSE_MS);
-      // A stop raises stop_requested before search_abort. Clearing the abort
-      // first and looking at the request second means that a stop either is
-      // seen here, or raises the abort after it was cleared: it cannot be
-      // lost between the two.
-      search_abort.store(0);
-      if (stop_requested.load() == 0) ponder();
+    if (state.ponder_enabled.load() != 0) {
+      pause_unless_stopped(engine, PONDER_PAUSE_MS);
+      if (engine.clear_abort_unless_stopped()) ponder(engine, state.reporter);
     }
   }
-  search_running.store(0);
 }
 
 }  // namespace
 
-int32_t apply_resign_rule(int32_t s, bool from_book) {
+int32_t apply_resign_rule(Game& game, int32_t s, bool from_book) {
   if (from_book || s == NO_SCORE) return 0;
   int32_t code = 0;
   if (s < -MATE_BAND) {
@@ -135,10 +123,9 @@ int32_t apply_resign_rule(int32_t s, bool from_book) {
   return code;
 }
 
-void time_budget() {
-  const ClockSettings& clock = driver_state.clock;
+void time_budget(Game& game, const ClockSettings& clock, bool analysing) {
   game.depth_limit = NO_DEPTH_LIMIT;
-  if (analyze_mode.load() != 0) {
+  if (analysing) {
     game.target_time = game.max_time = UNLIMITED_TICKS;
     return;
   }
@@ -179,31 +166,23 @@ void time_budget() {
   }
 }
 
-void start_search() {
-  if (search_running.load() != 0 || game.game_over != 0) return;
-  driver_state.engine_side = game.side_to_move;
-  driver_state.force_mode = 0;
-  search_abort.store(0);
-  time_budget();
-  search_running.store(1);
-  if (!start_thread(search_thread, nullptr, SEARCH_STACK_BYTES)) search_running.store(0);
+void start_search(Engine& engine, XboardState& state) {
+  if (engine.searching() || engine.game.game_over != 0) return;
+  state.engine_side = engine.game.side_to_move;
+  state.force_mode = 0;
+  engine.shared.search_abort.store(0);
+  time_budget(engine.game, state.clock, state.analyze_mode.load() != 0);
+  engine.start([&engine, &state] { search_thread(engine, state); });
 }
 
-void stop_search() {
-  if (search_running.load() == 0) return;
-  stop_requested.store(1);
-  search_abort.store(1);
-  while (search_running.load() != 0) sleep_ms(STOP_POLL_MS);
-  stop_requested.store(0);
-}
+void stop_search(Engine& engine) { engine.stop(); }
 
-uint32_t think(bool& from_book) {
-  from_book = false;
-  if (game.game_over != 0) return 0xFFFFFFFFu;
-  int32_t start_depth = 1;
-  int32_t guess = NO_GUESS;
-  int32_t fresh = 1;
-  int32_t depth = game.depth_limit;
+SearchResult think(Engine& engine, SearchReporter& reporter) {
+  Game& game = engine.game;
+  if (game.game_over != 0) return SearchResult{};
+  SearchLimits limits;
+  limits.depth_limit = game.depth_limit;
+  limits.book = [&game](MoveList& list, const Position& position) { return book_probe(game, list, position); };
 
   // The opponent played the move the engine expected.
   if (game.last_move != 0 && (game.last_move & MOVE_MASK) == game.ponder_move) {
@@ -215,35 +194,38 @@ uint32_t think(bool& from_book) {
         // Go on from the pondering, with its time deducted.
         game.max_time -= pondered;
         game.target_time -= pondered;
-        fresh = 0;
-        start_depth = game.ponder_depth < 1 ? 1 : game.ponder_depth;
-        if (std::abs(game.ponder_score) < MATE_BAND) guess = game.ponder_score;
+        limits.fresh = false;
+        limits.start_depth = game.ponder_depth < 1 ? 1 : game.ponder_depth;
+        if (std::abs(game.ponder_score) < MATE_BAND) limits.guess = game.ponder_score;
         move_to_front(reply, game.root_moves);
       } else if (in_list(reply, game.root_moves)) {
         // The pondering already took the whole target time: answer at once.
-        after_search_bookkeeping(game.ponder_depth);
-        return reply & MOVE_MASK;
+        after_search_bookkeeping(game, engine.main_worker(), game.ponder_depth);
+        SearchResult immediate;
+        immediate.best = reply & MOVE_MASK;
+        immediate.score = 0;
+        immediate.depth = game.ponder_depth;
+        return immediate;
       }
     }
   }
 
   load_search_position(game);
-  copy_rep_table(game.repetitions.data());
-  const int32_t score = iterative_deepening(game.side_to_move, game.root_moves, guess, ASPIRATION_WINDOW, start_depth,
-                                            game.target_time, game.max_time, depth, fresh, game.search_position);
-  from_book = search_played_book_move;
-  after_search_bookkeeping(depth);
-  return (game.root_moves[0] & MOVE_MASK) | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
+  limits.target_ticks = game.target_time;
+  limits.max_ticks = game.max_time;
+  const SearchResult result = engine.search(game.side_to_move, game.root_moves, limits, game.search_position,
+                                            game.repetitions.data(), reporter);
+  after_search_bookkeeping(game, engine.main_worker(), result.depth);
+  return result;
 }
 
-Move ponder() {
+Move ponder(Engine& engine, SearchReporter& reporter) {
+  Game& game = engine.game;
   if (game.game_over != 0) return 0;
   if (game.ponder_move == 0) return game.ponder_reply;
   Position local = game.search_position;
-  int32_t fresh = 1;
-  int32_t start_depth = 1;
-  int32_t guess = NO_GUESS;
-  int32_t depth = game.depth_limit;
+  SearchLimits limits;
+  limits.depth_limit = game.depth_limit;
   if (!in_list(game.ponder_move, game.root_moves)) return 0;
 
   // The position after the predicted move, with the engine's replies.
@@ -253,27 +235,27 @@ Move ponder() {
   const Move result = game.side_to_move == WHITE ? apply_white_move(&replies, predicted, local)
                                                  : apply_black_move(&replies, predicted, local);
   if (result & (ILLEGAL | MATE | STALEMATE)) return 0;
-  const int32_t engine = game.side_to_move ^ 1;
-  copy_rep_table(game.repetitions.data());
-  const int32_t count = game_rep_update(search_rep_table, engine, irreversible, local);
+  const int32_t engine_side = game.side_to_move ^ 1;
+  // The repetitions the search starts from: the game's, and the position
+  // after the predicted move.
+  std::vector<RepEntry> repetitions = game.repetitions;
+  const int32_t count = game_rep_update(repetitions.data(), engine_side, irreversible, local);
   if (count == 3 || count == 100) return 0;
 
   if (game.ponder_reply != 0) {
-    fresh = 0;
-    start_depth = game.ponder_depth < 1 ? 1 : game.ponder_depth;
-    if (std::abs(game.ponder_score) < MATE_BAND) guess = game.ponder_score;
+    limits.fresh = false;
+    limits.start_depth = game.ponder_depth < 1 ? 1 : game.ponder_depth;
+    if (std::abs(game.ponder_score) < MATE_BAND) limits.guess = game.ponder_score;
     move_to_front(game.ponder_reply, replies);
   }
 
-  // The book speaks for the Game's position, not for the one pondered on.
-  consult_book = false;
+  // The book speaks for the Game's position, not for the one pondered on:
+  // the ponder search does not consult it.
   const uint32_t started = tick_ms();
-  iterative_deepening(engine, replies, guess, ASPIRATION_WINDOW, start_depth, UNLIMITED_TICKS, UNLIMITED_TICKS, depth,
-                      fresh, local);
-  consult_book = true;
+  const SearchResult searched = engine.search(engine_side, replies, limits, local, repetitions.data(), reporter);
   game.ponder_reply = replies[0] & MOVE_MASK;
   game.ponder_time = (tick_ms() - started) / 100;
-  game.ponder_depth = depth;
+  game.ponder_depth = searched.depth;
   game.ponder_score = score_of(replies[0]);
   return game.ponder_reply;
 }

@@ -1,18 +1,12 @@
 #include "driver/startup.h"
 
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/notation.h"
-#include "board/shared_settings.h"
-#include "driver/book.h"
-#include "driver/command_loop.h"
+#include "driver/engine.h"
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
 #include "platform/output.h"
 #include "platform/tablebase.h"
-#include "search/pv_lists.h"
-#include "search/thinking_output.h"
-#include "search/transposition.h"
 
 int32_t tb_ready = 0;
 
@@ -71,50 +65,39 @@ void init_tablebases(const StartupSettings& settings) {
   tb_ready = 1;
 }
 
-int start_engine(int argc, char** argv) {
-  // The Game with its history, the principal-variation lists and the keys.
-  create_game(game);
-  install_book();
-  if (build_pv_lists() != 0) return 1;
+int start_engine(Engine& engine, XboardState& state, int argc, char** argv) {
   tb_ready = 0;
 
   // The log is named after the program as it was started.
   open_game_log(argc > 0 ? argv[0] : nullptr);
 
-  refresh_root_moves(game);
+  refresh_root_moves(engine.game);
   use_english_piece_letters();
 
   StartupSettings settings;
   read_configuration_file(CONFIGURATION_FILE, settings);
-  draw_score.store(settings.draw_score);
-  const CommandLineOutcome outcome = read_command_line(argc, argv, settings);
+  engine.draw_score.store(settings.draw_score);
+  const CommandLineOutcome outcome = read_command_line(argc, argv, settings, engine);
   if (outcome.exit_status >= 0) return outcome.exit_status;
+  engine.set_threads(settings.threads);
   if (outcome.analyse) {
     // Analyse the loaded file once with the thinking lines on, and end; the
     // move found is not printed, and there is no banner.
     init_tablebases(settings);
-    post_enabled.exchange(1);
-    bool from_book = false;
-    think(from_book);
+    state.reporter.post_enabled.exchange(1);
+    think(engine, state.reporter);
     return 0;
   }
 
-  driver_state.engine_name = show_banner();
+  state.engine_name = show_banner();
   init_tablebases(settings);
   return ENGINE_STARTED;
 }
 
 void end_engine() {
   close_game_log();
-  // The Game's list of moves and its working position live inside the Game
-  // record and go with it.
-  free_pv_lists();
-  tt_free();
   if (tb_ready != 0) {
     tb_release();  // the kit frees its cache with its tables
     tb_ready = 0;
   }
-  // The lock guarding the principal variations is a plain object of the
-  // program and needs no release.
-  destroy_game(game);
 }

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "driver/configuration.h"
+#include "driver/xboard_state.h"
+
+class Engine;
 
 // The configuration file, read from the working directory.
 constexpr const char* CONFIGURATION_FILE = "trevask.cfg";
@@ -15,13 +18,13 @@ constexpr const char* CONFIGURATION_FILE = "trevask.cfg";
 constexpr int ENGINE_STARTED = -1;
 
 // Everything before the command loop reads its first line, in this order:
-// the Game and its tables, the game log, the first list of moves, the
-// configuration file and the command line (which may analyse a file and
-// end), the banner, the tablebases. Returns ENGINE_STARTED, or the exit
-// status when the program is to end without the command loop.
-int start_engine(int argc, char** argv);
-// Releases what start_engine built; called once, whatever way the program
-// ends.
+// the game log, the first list of moves, the configuration file and the
+// command line (which may analyse a file and end), the search threads, the
+// banner, the tablebases. Returns ENGINE_STARTED, or the exit status when
+// the program is to end without the command loop.
+int start_engine(Engine& engine, XboardState& state, int argc, char** argv);
+// Releases what start_engine set up besides the engine itself (the log, the
+// tablebases); called once, whatever way the program ends.
 void end_engine();
 
 // The tablebase kit has been set up and must be released at the end.

@@ -28,7 +28,6 @@
 #include <array>
 #include <cstdlib>
 
-#include "board/shared_settings.h"
 #include "eval/bitboards.h"
 #include "eval/mobility.h"
 #include "eval/patterns.h"
@@ -351,7 +350,7 @@ constexpr int32_t TRADE_MIN_LEAD = 400;
 constexpr int32_t TRADE_MAX_PAWN_DEFICIT = 200;
 constexpr int32_t TRADE_UNIT = 40;
 
-int32_t trading(const Position& p, int32_t M, int32_t L) {
+int32_t trading(const Position& p, int32_t M, int32_t L, const std::array<int32_t, 4>& root_counts) {
   const int32_t white_pieces = p.piece_count[WHITE];
   const int32_t black_pieces = p.piece_count[BLACK];
   if (M >= TRADE_MIN_LEAD && L >= -TRADE_MAX_PAWN_DEFICIT && black_pieces < root_counts[ROOT_BLACK_PIECES])
@@ -464,12 +463,7 @@ constexpr int32_t TERM_SCALE_DENOMINATOR = 4;
 
 }  // namespace
 
-int32_t draw_score_for_white() {
-  const int32_t d = draw_score.load(std::memory_order_relaxed);
-  return root_side.load(std::memory_order_relaxed) == WHITE ? d : -d;
-}
-
-int32_t evaluate_pawnless_ending(const Position& p) {
+int32_t evaluate_pawnless_ending(const Position& p, int32_t draw_for_white) {
   std::array<PieceTally, 2> tally{};
   // Every slot of a colour but its king's.
   for (int32_t colour = WHITE; colour <= BLACK; ++colour)
@@ -485,7 +479,7 @@ int32_t evaluate_pawnless_ending(const Position& p) {
     return false;
   };
   const bool two_knights = tally[WHITE].of_type[KNIGHT] == 2 || tally[BLACK].of_type[KNIGHT] == 2;
-  if (n == 0 || (n == 1 && lone_minor()) || (n == 2 && two_knights)) return draw_score_for_white();
+  if (n == 0 || (n == 1 && lone_minor()) || (n == 2 && two_knights)) return draw_for_white;
 
   const int32_t R = p.material;
   const int32_t K = king_square(p, WHITE);
@@ -524,7 +518,8 @@ namespace {
 // evaluate, so that evaluate, which the search calls, keeps its terms in
 // registers and drops those it does not return.
 // sets: the men as sets where the caller keeps them, else null.
-[[gnu::always_inline]] inline void evaluate_into(int32_t side, Position& p, const BoardSets* sets, EvalTerms& terms) {
+[[gnu::always_inline]] inline void evaluate_into(int32_t side, Position& p, const BoardSets* sets, const EvalContext& context,
+                                                 EvalTerms& terms) {
   int32_t M = p.material;
   int32_t S = p.piece_square;
   int32_t P = 0;
@@ -560,8 +555,9 @@ namespace {
 
   if (safety) P += king_safety(p, occupancy);
   if (phase <= PHASE_PAWN_ENDING)
-    L = with_sets ? evaluate_pawns(p, side, occupancy.pawn_slots) : evaluate_pawns(p, side);
-  P += trading(p, M, L);
+    L = with_sets ? evaluate_pawns(p, side, context.pawn_hash, occupancy.pawn_slots)
+                  : evaluate_pawns(p, side, context.pawn_hash);
+  P += trading(p, M, L, context.tables->counts);
   P += DEFICIT_PLY_WEIGHT * (p.black_deficit_plies - p.white_deficit_plies);
 
   switch (phase) {
@@ -579,7 +575,7 @@ namespace {
     case PHASE_PAWN_ENDING:
       break;
     default:  // PHASE_PAWNLESS
-      M = evaluate_pawnless_ending(p);
+      M = evaluate_pawnless_ending(p, context.draw_for_white);
       S = 0;
       P = 0;
       break;
@@ -587,7 +583,7 @@ namespace {
 
   int32_t T = M + (L + B + P + S) * TERM_SCALE_NUMERATOR / TERM_SCALE_DENOMINATOR;
   terms.total = T;
-  const int32_t D = draw_score_for_white();
+  const int32_t D = context.draw_for_white;
   if (cannot_mate<WHITE>(p)) T = std::min(T, D);
   if (cannot_mate<BLACK>(p)) T = std::max(T, D);
 
@@ -602,20 +598,20 @@ namespace {
 
 }  // namespace
 
-EvalTerms evaluate_terms(int32_t side, Position& p) {
+EvalTerms evaluate_terms(int32_t side, Position& p, const EvalContext& context) {
   EvalTerms terms;
-  evaluate_into(side, p, nullptr, terms);
+  evaluate_into(side, p, nullptr, context, terms);
   return terms;
 }
 
-int32_t evaluate(int32_t side, Position& p) {
+int32_t evaluate(int32_t side, Position& p, const EvalContext& context) {
   EvalTerms terms;
-  evaluate_into(side, p, nullptr, terms);
+  evaluate_into(side, p, nullptr, context, terms);
   return score_for_side(terms.capped, side);
 }
 
-int32_t evaluate(int32_t side, Position& p, const BoardSets& sets) {
+int32_t evaluate(int32_t side, Position& p, const BoardSets& sets, const EvalContext& context) {
   EvalTerms terms;
-  evaluate_into(side, p, &sets, terms);
+  evaluate_into(side, p, &sets, context, terms);
   return score_for_side(terms.capped, side);
 }

@@ -1,6 +1,6 @@
-// Storage of the pawn hash table. It is allocated, zeroed and freed together
-// with the transposition table; the evaluation of the pawn structure probes
-// and fills it.
+// Storage of the pawn hash table. Each search thread has one of its own,
+// sized from the transposition table's exponent; the evaluation of the pawn
+// structure probes and fills it.
 #pragma once
 
 #include <cstdint>
@@ -13,22 +13,34 @@ struct __attribute__((packed)) PawnHashEntry {
 };
 static_assert(sizeof(PawnHashEntry) == 9);
 
-extern PawnHashEntry* pawn_hash_table;
-extern uint32_t pawn_hash_mask;
+// One search thread's table: 2^n entries, all bytes zero when allocated.
+class PawnHashTable {
+ public:
+  PawnHashTable() = default;
+  ~PawnHashTable() { release(); }
+  PawnHashTable(const PawnHashTable&) = delete;
+  PawnHashTable& operator=(const PawnHashTable&) = delete;
 
-// The entry of a pawn key's low word with `side` to move: the word under
-// the mask, its lowest bit replaced by the side, so that the two sides to
-// move of one structure use two adjacent entries.
-inline uint32_t pawn_hash_index(uint32_t key_low, int32_t side) {
-  return ((key_low & ~1u) | static_cast<uint32_t>(side)) & pawn_hash_mask;
-}
+  // Replaces the table with one of the given number of entries (a power of
+  // two), all bytes zero. Returns false, with no table, when memory is short.
+  bool allocate(uint32_t entries);
+  void release();
 
-// Starts loading that entry from memory, for a probe soon after.
-inline void prefetch_pawn_entry(uint32_t key_low, int32_t side) {
-  if (pawn_hash_table != nullptr) __builtin_prefetch(&pawn_hash_table[pawn_hash_index(key_low, side)]);
-}
+  // The entry of a pawn key's low word with `side` to move: the word under
+  // the mask, its lowest bit replaced by the side, so that the two sides to
+  // move of one structure use two adjacent entries.
+  uint32_t index(uint32_t key_low, int32_t side) const {
+    return ((key_low & ~1u) | static_cast<uint32_t>(side)) & mask_;
+  }
+  // Starts loading that entry from memory, for a probe soon after.
+  void prefetch(uint32_t key_low, int32_t side) const {
+    if (entries_ != nullptr) __builtin_prefetch(&entries_[index(key_low, side)]);
+  }
+  PawnHashEntry* entries() const { return entries_; }
+  uint32_t mask() const { return mask_; }
+  bool empty() const { return entries_ == nullptr; }
 
-// Replaces the table with one of the given number of entries (a power of
-// two), all bytes zero. Returns false, with no table, when memory is short.
-bool pawn_hash_allocate(uint32_t entries);
-void pawn_hash_free();
+ private:
+  PawnHashEntry* entries_ = nullptr;
+  uint32_t mask_ = 0;
+};

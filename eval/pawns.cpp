@@ -359,7 +359,7 @@ namespace {
 // The probe of the table, then the computation with the pawn sets that
 // pawns() gives.
 template <typename PawnSource>
-int32_t probe_or_compute(const Position& p, int32_t side, PawnSource pawns) {
+int32_t probe_or_compute(const Position& p, int32_t side, PawnHashTable* table, PawnSource pawns) {
   const int32_t white_pieces = p.piece_count[WHITE];
   const int32_t black_pieces = p.piece_count[BLACK];
   const Kings kings{p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
@@ -371,14 +371,15 @@ int32_t probe_or_compute(const Position& p, int32_t side, PawnSource pawns) {
   // Probe the entry of this side to move, then, when both sides have pieces
   // (so the side to move cannot matter), its partner.
   PawnHashEntry* entry = nullptr;
-  if (pawn_hash_table != nullptr) {
-    const uint32_t i = pawn_hash_index(p.pawn_key[0], side);
-    entry = &pawn_hash_table[i];
+  if (table != nullptr && !table->empty()) {
+    PawnHashEntry* const entries = table->entries();
+    const uint32_t i = table->index(p.pawn_key[0], side);
+    entry = &entries[i];
     const EntryFit own = entry_fit(*entry, key, packed_counts, packed_kings, many_pieces);
     if (own == EntryFit::USABLE) return entry->score;
     // A one-entry table has no partner.
-    if (own == EntryFit::MISMATCH && white_pieces >= 1 && black_pieces >= 1 && pawn_hash_mask > 0) {
-      const PawnHashEntry& partner = pawn_hash_table[side == WHITE ? i + 1 : i - 1];
+    if (own == EntryFit::MISMATCH && white_pieces >= 1 && black_pieces >= 1 && table->mask() > 0) {
+      const PawnHashEntry& partner = entries[side == WHITE ? i + 1 : i - 1];
       if (entry_fit(partner, key, packed_counts, packed_kings, many_pieces) == EntryFit::USABLE)
         return partner.score;
     }
@@ -389,10 +390,10 @@ int32_t probe_or_compute(const Position& p, int32_t side, PawnSource pawns) {
 
 }  // namespace
 
-int32_t evaluate_pawns(const Position& p, int32_t side) {
-  return probe_or_compute(p, side, [&] { return pawn_sets_of(p); });
+int32_t evaluate_pawns(const Position& p, int32_t side, PawnHashTable* table) {
+  return probe_or_compute(p, side, table, [&] { return pawn_sets_of(p); });
 }
 
-int32_t evaluate_pawns(const Position& p, int32_t side, const PawnSets& pawns) {
-  return probe_or_compute(p, side, [&] { return pawns; });
+int32_t evaluate_pawns(const Position& p, int32_t side, PawnHashTable* table, const PawnSets& pawns) {
+  return probe_or_compute(p, side, table, [&] { return pawns; });
 }

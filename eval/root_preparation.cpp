@@ -4,12 +4,7 @@
 #include "eval/squares.h"
 #include "board/start_tables.h"
 
-std::array<int32_t, 2> root_king_squares = {};
-std::array<int32_t, 4> root_counts = {};
-int32_t root_material = 0;
-std::array<int32_t, 8> open_file_bonus = {};
-PieceSquareTable white_piece_square = {};
-PieceSquareTable black_piece_square = {};
+#include <atomic>
 
 namespace {
 
@@ -29,7 +24,7 @@ bool file_has_pawn_on_inner_ranks(const Position& p, int32_t file) {
   return false;
 }
 
-void find_open_files(const Position& p, int32_t phase) {
+void find_open_files(const Position& p, int32_t phase, std::array<int32_t, 8>& open_file_bonus) {
   int32_t open = 0;
   for (int32_t f = 0; f < 8; ++f) {
     open_file_bonus[f] = phase <= PHASE_ENDGAME && !file_has_pawn_on_inner_ranks(p, f) ? OPEN_FILE_BONUS : 0;
@@ -40,7 +35,8 @@ void find_open_files(const Position& p, int32_t phase) {
 
 // One colour's tables for the king, queen, rook, bishop and knight, drawn
 // towards the root square of the enemy king.
-void build_piece_rows(PieceSquareTable& table, int32_t colour, int32_t enemy_king) {
+void build_piece_rows(PieceSquareTable& table, int32_t colour, int32_t enemy_king,
+                      const std::array<int32_t, 8>& open_file_bonus) {
   for (int32_t s = 0; s < 64; ++s) {
     const int32_t b = centre_bonus[s];
     const int32_t c = rank_bonus[colour == WHITE ? rank_of(s) : 7 - rank_of(s)];
@@ -62,20 +58,20 @@ constexpr int32_t FAR_CORNER_KNIGHT = 75;
 // In king endings the king keeps near the files where the pawns are.
 constexpr int32_t KING_AWAY_FROM_PAWNS = -40;
 
-void adjust_for_middlegame() {
-  white_piece_square[KNIGHT][A1] -= NEAR_CORNER_KNIGHT;
-  white_piece_square[KNIGHT][H1] -= NEAR_CORNER_KNIGHT;
-  white_piece_square[KNIGHT][A8] -= FAR_CORNER_KNIGHT;
-  white_piece_square[KNIGHT][H8] -= FAR_CORNER_KNIGHT;
-  black_piece_square[KNIGHT][A8] -= NEAR_CORNER_KNIGHT;
-  black_piece_square[KNIGHT][H8] -= NEAR_CORNER_KNIGHT;
-  black_piece_square[KNIGHT][A1] -= FAR_CORNER_KNIGHT;
-  black_piece_square[KNIGHT][H1] -= FAR_CORNER_KNIGHT;
-  for (int32_t s : {A5, H5, A6, H6}) white_piece_square[WHITE_PAWN][s] = 0;
-  for (int32_t s : {A4, H4, A3, H3}) black_piece_square[BLACK_PAWN][s] = 0;
+void adjust_for_middlegame(RootTables& t) {
+  t.white_piece_square[KNIGHT][A1] -= NEAR_CORNER_KNIGHT;
+  t.white_piece_square[KNIGHT][H1] -= NEAR_CORNER_KNIGHT;
+  t.white_piece_square[KNIGHT][A8] -= FAR_CORNER_KNIGHT;
+  t.white_piece_square[KNIGHT][H8] -= FAR_CORNER_KNIGHT;
+  t.black_piece_square[KNIGHT][A8] -= NEAR_CORNER_KNIGHT;
+  t.black_piece_square[KNIGHT][H8] -= NEAR_CORNER_KNIGHT;
+  t.black_piece_square[KNIGHT][A1] -= FAR_CORNER_KNIGHT;
+  t.black_piece_square[KNIGHT][H1] -= FAR_CORNER_KNIGHT;
+  for (int32_t s : {A5, H5, A6, H6}) t.white_piece_square[WHITE_PAWN][s] = 0;
+  for (int32_t s : {A4, H4, A3, H3}) t.black_piece_square[BLACK_PAWN][s] = 0;
 }
 
-void adjust_for_endgame(const Position& p) {
+void adjust_for_endgame(const Position& p, RootTables& t) {
   // lo: the first file with a pawn; hi: the last one (8 and -1 when none).
   int32_t lo = 8;
   int32_t hi = -1;
@@ -86,27 +82,31 @@ void adjust_for_endgame(const Position& p) {
     }
   for (int32_t s = 0; s < 64; ++s)
     if (file_of(s) < lo - 1 || file_of(s) > hi + 1) {
-      white_piece_square[KING][s] = KING_AWAY_FROM_PAWNS;
-      black_piece_square[KING][s] = KING_AWAY_FROM_PAWNS;
+      t.white_piece_square[KING][s] = KING_AWAY_FROM_PAWNS;
+      t.black_piece_square[KING][s] = KING_AWAY_FROM_PAWNS;
     }
 }
 
-int32_t piece_square_balance(const Position& p) {
+int32_t piece_square_balance(const Position& p, const RootTables& t) {
   int32_t sum = 0;
   for (int32_t slot = 0; slot < 16; ++slot)
-    if (on_board(p, slot)) sum += white_piece_square[p.type[slot]][p.square[slot]];
+    if (on_board(p, slot)) sum += t.white_piece_square[p.type[slot]][p.square[slot]];
   for (int32_t slot = 16; slot < 32; ++slot)
-    if (on_board(p, slot)) sum -= black_piece_square[p.type[slot]][p.square[slot]];
+    if (on_board(p, slot)) sum -= t.black_piece_square[p.type[slot]][p.square[slot]];
   return sum;
 }
 
+// Epochs are counted over the whole process, so that no two preparations,
+// for whichever search, share one.
+std::atomic<uint32_t> last_epoch{0};
+
 }  // namespace
 
-uint32_t evaluation_epoch = 1;
-
-int32_t prepare_evaluation(Position& p) {
-  if (++evaluation_epoch == 0) evaluation_epoch = 1;
-  root_king_squares = {p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
+int32_t prepare_evaluation(Position& p, RootTables& t) {
+  uint32_t epoch = last_epoch.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (epoch == 0) epoch = last_epoch.fetch_add(1, std::memory_order_relaxed) + 1;
+  t.epoch = epoch;
+  t.king_squares = {p.square[WHITE_KING_SLOT], p.square[BLACK_KING_SLOT]};
 
   // Counts by colour of the slot and by its current type.
   for (int32_t colour = WHITE; colour <= BLACK; ++colour) {
@@ -118,7 +118,7 @@ int32_t prepare_evaluation(Position& p) {
       if (is_pawn_type(p.type[slot])) ++p.pawn_count[colour];
     }
   }
-  root_counts = {p.piece_count[WHITE], p.piece_count[BLACK], p.pawn_count[WHITE], p.pawn_count[BLACK]};
+  t.counts = {p.piece_count[WHITE], p.piece_count[BLACK], p.pawn_count[WHITE], p.pawn_count[BLACK]};
 
   const int32_t phase = compute_phase(p);
 
@@ -138,9 +138,9 @@ int32_t prepare_evaluation(Position& p) {
   p.deficit_start_ply = 0;
   p.white_deficit_plies = 0;
   p.black_deficit_plies = 0;
-  root_material = p.material;
+  t.material = p.material;
 
-  find_open_files(p, phase);
+  find_open_files(p, phase, t.open_file_bonus);
 
   p.pawn_files[WHITE] = 0;
   p.pawn_files[BLACK] = 0;
@@ -151,18 +151,18 @@ int32_t prepare_evaluation(Position& p) {
     if (on_board(p, b) && p.type[b] == BLACK_PAWN) p.pawn_files[BLACK] |= 1 << file_of(p.square[b]);
   }
 
-  white_piece_square = {};
-  black_piece_square = {};
-  build_piece_rows(white_piece_square, WHITE, root_king_squares[BLACK]);
-  build_piece_rows(black_piece_square, BLACK, root_king_squares[WHITE]);
-  white_piece_square[WHITE_PAWN] = pawn_advance_table;
-  for (int32_t s = 0; s < 64; ++s) black_piece_square[BLACK_PAWN][s] = pawn_advance_table[mirror_rank(s)];
+  t.white_piece_square = {};
+  t.black_piece_square = {};
+  build_piece_rows(t.white_piece_square, WHITE, t.king_squares[BLACK], t.open_file_bonus);
+  build_piece_rows(t.black_piece_square, BLACK, t.king_squares[WHITE], t.open_file_bonus);
+  t.white_piece_square[WHITE_PAWN] = pawn_advance_table;
+  for (int32_t s = 0; s < 64; ++s) t.black_piece_square[BLACK_PAWN][s] = pawn_advance_table[mirror_rank(s)];
 
   if (phase <= PHASE_LATE_MIDDLEGAME)
-    adjust_for_middlegame();
+    adjust_for_middlegame(t);
   else if (phase <= PHASE_PAWN_ENDING)
-    adjust_for_endgame(p);
+    adjust_for_endgame(p, t);
 
-  p.piece_square = piece_square_balance(p);
+  p.piece_square = piece_square_balance(p, t);
   return phase;
 }

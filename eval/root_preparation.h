@@ -33,15 +33,23 @@ constexpr int32_t ROOT_BLACK_PAWNS = 3;
 
 using PieceSquareTable = std::array<std::array<int32_t, 64>, 7>;  // [type][square]
 
-// Root values of the current search.
-extern std::array<int32_t, 2> root_king_squares;  // White, Black
-extern std::array<int32_t, 4> root_counts;        // indexed by ROOT_WHITE_PIECES...
-extern int32_t root_material;
-extern std::array<int32_t, 8> open_file_bonus;  // by file
-// Rows 0-4 king to knight and 5 (White) or 6 (Black) for the pawns; the other
-// colour's pawn row stays 0 and is never read.
-extern PieceSquareTable white_piece_square;
-extern PieceSquareTable black_piece_square;
+// What the root preparation of a search makes, read by the evaluation and
+// the search's copy-make while the search runs. It is written once, before
+// any search thread starts, and only read while they run.
+struct RootTables {
+  std::array<int32_t, 2> king_squares = {};  // White, Black
+  std::array<int32_t, 4> counts = {};        // indexed by ROOT_WHITE_PIECES...
+  int32_t material = 0;
+  std::array<int32_t, 8> open_file_bonus = {};  // by file
+  // Rows 0-4 king to knight and 5 (White) or 6 (Black) for the pawns; the
+  // other colour's pawn row stays 0 and is never read.
+  PieceSquareTable white_piece_square = {};
+  PieceSquareTable black_piece_square = {};
+  // Which preparation made these tables (never 0): a score remembered with
+  // one epoch was made with those tables. (32 bits: a process makes far
+  // fewer than 2^32 searches.)
+  uint32_t epoch = 0;
+};
 
 namespace root_tables {
 
@@ -134,9 +142,4 @@ inline int32_t compute_phase(Position& p) {
 
 // Prepares the root Position of a search and the tables of this search;
 // returns the phase.
-int32_t prepare_evaluation(Position& position);
-
-// Counts the sets of tables prepare_evaluation has made (never 0): a score
-// remembered with one count was made with those tables. (32 bits: a process
-// makes far fewer than 2^32 searches.)
-extern uint32_t evaluation_epoch;
+int32_t prepare_evaluation(Position& position, RootTables& tables);

@@ -42,7 +42,7 @@ void play_from_book() {
   for (int32_t ply = 0; ply < GAME_PLIES && game.game_over == 0; ++ply) {
     load_search_position(game);
     MoveList moves = game.root_moves;
-    const int32_t found = book_probe(moves, game.search_position);
+    const int32_t found = book_probe(game, moves, game.search_position);
     fuzz_require(found == 0 || found == 1, "the book answers 0 or 1");
     if (found == 1) fuzz_require((moves[0] & ILLEGAL) == 0, "a book move is a legal move");
     const Move move = found == 1 ? moves[0] & MOVE_MASK : first_legal_move();
@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   look_up_every_key(data, size);
 
   const std::vector<uint8_t> before = read_book_file();
-  learn_from_result(BOOK_WIN, WHITE);
-  learn_from_result(BOOK_DRAW, BLACK);
+  learn_from_result(game, BOOK_WIN, WHITE);
+  learn_from_result(game, BOOK_DRAW, BLACK);
   require_learning_only_counted(before, read_book_file());
   return 0;
 }

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_reset_engine();
   std::FILE* input = fuzz_open_bytes(data, size);
-  const int status = run_command_loop(input);
+  const int status = run_command_loop(fuzz_engine(), fuzz_state(), input);
   std::fclose(input);
   fuzz_require(status == 0, "the command loop ends with status 0");
-  fuzz_require(search_running.load() == 0, "no search runs after the loop has ended");
+  fuzz_require(!fuzz_engine().searching(), "no search runs after the loop has ended");
   return 0;
 }

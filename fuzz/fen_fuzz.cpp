@@ -10,7 +10,6 @@
 #include "driver/engine.h"
 #include "board/perft.h"
 #include "board/setup.h"
-#include "board/shared_settings.h"
 #include "eval/root_preparation.h"
 #include "fuzz/fuzz_support.h"
 #include "board/keys.h"
@@ -45,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   load_search_position(game);
   Position root = game.search_position;
   perft(root, game.root_moves, game.side_to_move, 2);
+  RootTables tables;
   compute_keys(root);
-  prepare_evaluation(root);
+  prepare_evaluation(root, tables);
   root.ply = 0;
-  root_side.store(game.side_to_move);
-  search_perft(root, game.side_to_move, 2, true);
+  search_perft(root, tables, game.side_to_move, 2, true);
 
   fuzz_search_briefly();
   return 0;

@@ -10,19 +10,26 @@
 #include <vector>
 
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/notation.h"
 #include "board/setup.h"
-#include "board/shared_settings.h"
 #include "driver/book.h"
 #include "driver/command_loop.h"
+#include "driver/engine.h"
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
 #include "driver/startup.h"
-#include "search/node_search.h"
-#include "search/root_state.h"
-#include "search/thinking_output.h"
-#include "search/time_control.h"
+
+Engine& fuzz_engine() {
+  static Engine engine;
+  return engine;
+}
+
+XboardState& fuzz_state() {
+  static XboardState state;
+  return state;
+}
+
+Game& game = fuzz_engine().game;
 
 namespace {
 
@@ -211,26 +218,27 @@ void fuzz_start_engine(int* argc, char*** argv) {
   std::string tablebases = std::string("-d") + TABLEBASE_DIRECTORY;
   char* arguments[] = {program.data(), tablebases.data(), nullptr};
   const int argument_count = std::filesystem::is_directory(TABLEBASE_DIRECTORY) ? 2 : 1;
-  fuzz_require(start_engine(argument_count, arguments) == ENGINE_STARTED, "the engine starts");
+  fuzz_require(start_engine(fuzz_engine(), fuzz_state(), argument_count, arguments) == ENGINE_STARTED,
+               "the engine starts");
   build_scratch_book();
   write_scratch_files();
 }
 
 void fuzz_reset_engine() {
-  stop_search();
-  node_limit = FUZZ_NODE_LIMIT;
-  on_node_limit = nullptr;
-  search_abort.store(0);
-  stop_requested.store(0);
-  consult_book = true;
+  Engine& engine = fuzz_engine();
+  stop_search(engine);
+  engine.main_worker().node_limit = FUZZ_NODE_LIMIT;
+  engine.main_worker().on_node_limit = nullptr;
+  engine.shared.search_abort.store(0);
 
-  driver_state.force_mode = 0;
-  driver_state.engine_side = 1;
-  driver_state.clock = ClockSettings{};
-  analyze_mode.store(0);
-  post_enabled.store(0);
-  ponder_enabled.store(0);
-  draw_score.store(0);
+  XboardState& state = fuzz_state();
+  state.force_mode = 0;
+  state.engine_side = 1;
+  state.clock = ClockSettings{};
+  state.analyze_mode.store(0);
+  state.reporter.post_enabled.store(0);
+  state.ponder_enabled.store(0);
+  engine.draw_score.store(0);
 
   game.keep_table = 0;
   game.target_time = game.max_time = 60;
@@ -243,10 +251,10 @@ void fuzz_reset_engine() {
 
 void fuzz_search_briefly() {
   if (game.game_over != 0) return;
-  node_limit = FUZZ_NODE_LIMIT;
-  search_abort.store(0);
+  Engine& engine = fuzz_engine();
+  engine.main_worker().node_limit = FUZZ_NODE_LIMIT;
+  engine.shared.search_abort.store(0);
   // The node limit ends it first; the clock is only a backstop.
   game.target_time = game.max_time = 5;
-  bool from_book = false;
-  think(from_book);
+  think(engine, fuzz_state().reporter);
 }

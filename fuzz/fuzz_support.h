@@ -9,9 +9,19 @@
 #include <cstdio>
 #include <string>
 
+#include "board/game.h"
+#include "driver/engine.h"
+#include "driver/xboard_state.h"
+
 // Searches started while fuzzing stop by themselves after this many nodes,
 // so that one input stays fast while the search still runs a few plies.
-constexpr uint32_t FUZZ_NODE_LIMIT = 1000;
+constexpr uint64_t FUZZ_NODE_LIMIT = 1000;
+
+// The engine of the fuzzing process, the xboard front end's state, and the
+// engine's Game under the name the targets use.
+Engine& fuzz_engine();
+XboardState& fuzz_state();
+extern Game& game;
 
 // Once, from LLVMFuzzerInitialize, given its arguments: makes a scratch
 // directory and works in it, writes the files that commands given by name

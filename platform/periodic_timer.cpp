@@ -21,28 +21,28 @@ std::mutex registry_mutex;
 std::map<uint32_t, std::unique_ptr<Timer>> timers;
 std::atomic<uint32_t> last_id{0};
 
-void run_timer(Timer* timer, uint32_t id, uint32_t period_ms, TimerRoutine routine) {
+void run_timer(Timer* timer, uint32_t id, uint32_t period_ms, TimerRoutine routine, void* context) {
   auto next = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> guard(timer->mutex);
   while (true) {
     next += std::chrono::milliseconds(period_ms);
     if (timer->wake.wait_until(guard, next, [timer] { return timer->stopping; })) return;
     guard.unlock();
-    routine(id);
+    routine(id, context);
     guard.lock();
   }
 }
 
 }  // namespace
 
-uint32_t create_periodic_timer(uint32_t period_ms, TimerRoutine routine) {
+uint32_t create_periodic_timer(uint32_t period_ms, TimerRoutine routine, void* context) {
   if (period_ms == 0 || routine == nullptr) return 0;
   uint32_t id = ++last_id;
   if (id == 0) id = ++last_id;
   auto timer = std::make_unique<Timer>();
   Timer* raw = timer.get();
   try {
-    raw->thread = std::thread(run_timer, raw, id, period_ms, routine);
+    raw->thread = std::thread(run_timer, raw, id, period_ms, routine, context);
   } catch (...) {
     return 0;
   }

@@ -4,14 +4,13 @@
 
 #include <array>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-int32_t tb_counts[2 * TB_COUNTS_PER_SIDE] = {};
-int32_t tb_squares[2][TB_SQUARES_PER_SIDE] = {};
 
 // What the library does behind this kit (its source and its Debian build):
 // - It starts no thread of its own and takes its own lock around the cache
@@ -157,9 +156,9 @@ struct SideLists {
   int32_t count = 0;
 };
 
-bool build_side(int32_t side, SideLists& lists, int32_t men_limit) {
-  const int32_t* counts = &tb_counts[side * TB_COUNTS_PER_SIDE];
-  const int32_t* squares = tb_squares[side];
+bool build_side(const TablebaseInputs& inputs, int32_t side, SideLists& lists, int32_t men_limit) {
+  const int32_t* counts = &inputs.counts[side * TB_COUNTS_PER_SIDE];
+  const int32_t* squares = inputs.squares[side];
   if (!valid_square(squares[0])) return false;
   lists.squares[0] = static_cast<unsigned>(squares[0]);
   lists.pieces[0] = tb_KING;
@@ -182,6 +181,12 @@ bool build_side(int32_t side, SideLists& lists, int32_t men_limit) {
   lists.pieces[static_cast<size_t>(lists.count)] = tb_NOPIECE;
   return true;
 }
+
+// Probes from several search threads take turns. The library's own notes
+// (its readme) call it multithreading friendly, its shared regions guarded
+// by a lock; a lock of ours as well costs little, since only positions of
+// three men are probed, and spares relying on that.
+std::mutex probe_mutex;
 
 }  // namespace
 
@@ -226,7 +231,7 @@ void tb_release() {
   kit.cache_ready = false;
 }
 
-int32_t tb_probe(int32_t side, int32_t ep_square) {
+int32_t tb_probe(int32_t side, int32_t ep_square, const TablebaseInputs& inputs) {
   if (!kit.tables_ready || !kit.cache_ready) return TB_UNKNOWN;
   if (side != 0 && side != 1) return TB_UNKNOWN;
   unsigned ep = tb_NOSQUARE;
@@ -239,11 +244,12 @@ int32_t tb_probe(int32_t side, int32_t ep_square) {
 
   SideLists white;
   SideLists black;
-  if (!build_side(0, white, kit.men) || !build_side(1, black, kit.men)) return TB_UNKNOWN;
+  if (!build_side(inputs, 0, white, kit.men) || !build_side(inputs, 1, black, kit.men)) return TB_UNKNOWN;
   if (white.count + black.count > kit.men) return TB_UNKNOWN;
 
   unsigned info = tb_UNKNOWN;
   unsigned plies = 0;
+  std::lock_guard<std::mutex> guard(probe_mutex);
   const bool ok = tb_probe_hard(static_cast<unsigned>(side), ep, tb_NOCASTLE, white.squares.data(),
                                 black.squares.data(), white.pieces.data(), black.pieces.data(),
                                 &info, &plies) != 0;

@@ -7,17 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 
-// The probe's inputs, filled by the caller before each probe.
-//  tb_counts: five counters per side, White's first, in the order pawns,
+// The probe's inputs, filled by the caller before each probe (each search
+// thread keeps its own).
+//  counts: five counters per side, White's first, in the order pawns,
 //    knights, bishops, rooks, queens.
-//  tb_squares: for each side a list of 17 squares, -1 where unused, grouped
+//  squares: for each side a list of 17 squares, -1 where unused, grouped
 //    by kind: king at 0, queens from 1, rooks from 4, bishops from 7,
 //    knights from 10, pawns from 13. The kit reads, for each kind, as many
 //    squares from the start of its group as the counter says.
 constexpr int32_t TB_COUNTS_PER_SIDE = 5;
 constexpr int32_t TB_SQUARES_PER_SIDE = 17;
-extern int32_t tb_counts[2 * TB_COUNTS_PER_SIDE];
-extern int32_t tb_squares[2][TB_SQUARES_PER_SIDE];
+struct TablebaseInputs {
+  int32_t counts[2 * TB_COUNTS_PER_SIDE] = {};
+  int32_t squares[2][TB_SQUARES_PER_SIDE] = {};
+};
 
 // No answer: the kit has no table for the material, or no kit at all.
 constexpr int32_t TB_UNKNOWN = 0x7FFF;
@@ -33,15 +36,16 @@ constexpr int32_t TB_LOSS = 32766;
 // and 28 (KPK) moves: only larger tables could reach the cap.
 constexpr int32_t TB_MAX_MOVES = 126;
 
-// Probes the position described by tb_counts and tb_squares with `side` to
+// Probes the position described by the inputs with `side` to
 // move (0 White, 1 Black), no castling rights and an en passant square (-1
 // for none). Returns TB_UNKNOWN, 0 for a draw, a value above 32640 for a win
 // of the side to move (32767 - n for a mate in n moves) and one at or below
 // -32640 for its loss (n - 32766 for being mated in n moves). Illegal
 // positions, impossible inputs and material without a table answer
-// TB_UNKNOWN. Called by one thread at a time, never while the kit is being
-// initialised or released.
-int32_t tb_probe(int32_t side, int32_t ep_square);
+// TB_UNKNOWN. Any number of search threads may probe at once (the kit
+// serialises their probes); never while the kit is being initialised or
+// released.
+int32_t tb_probe(int32_t side, int32_t ep_square, const TablebaseInputs& inputs);
 
 // Tells the kit where the tables are: one or more directories separated by
 // ';' or ',', blanks around each trimmed, empty pieces skipped. The

@@ -204,9 +204,11 @@ template <int32_t Mover>
 
 // Applies `move`, a pseudo-legal move of side Mover, to p (the node's copy
 // of its parent). p.ply is still the parent's ply. `after` holds the sets
-// of the men after the move (make_sets).
+// of the men after the move (make_sets); `tables` are the search's root
+// tables (its piece-square tables and root material).
 template <int32_t Mover>
-[[gnu::always_inline]] inline MadeMove copy_make(Position& p, const BoardSets& after, Move move) {
+[[gnu::always_inline]] inline MadeMove copy_make(Position& p, const BoardSets& after, Move move,
+                                                 const RootTables& tables) {
   using namespace copy_make_detail;
   using Own = SideTraits<Mover>;
   using Them = SideTraits<Mover ^ 1>;
@@ -214,8 +216,8 @@ template <int32_t Mover>
   // The piece-square balance is White minus Black: Mover's own table counts
   // with this sign, the opponent's with the other.
   constexpr int32_t SIGN = Own::MATERIAL_SIGN;
-  const PieceSquareTable& own_table = Own::IS_WHITE ? white_piece_square : black_piece_square;
-  const PieceSquareTable& their_table = Own::IS_WHITE ? black_piece_square : white_piece_square;
+  const PieceSquareTable& own_table = Own::IS_WHITE ? tables.white_piece_square : tables.black_piece_square;
+  const PieceSquareTable& their_table = Own::IS_WHITE ? tables.black_piece_square : tables.white_piece_square;
 
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
@@ -277,7 +279,7 @@ template <int32_t Mover>
     // capture that does not closes it and credits its length to the side
     // that made that capture.
     const int32_t balance = whole_pawns(p.material);
-    const int32_t root_balance = whole_pawns(root_material);
+    const int32_t root_balance = whole_pawns(tables.material);
     const bool behind = Own::IS_WHITE ? balance > root_balance : balance < root_balance;
     if (behind) {
       p.deficit_start_ply = p.ply;

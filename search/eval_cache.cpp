@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,24 +19,6 @@
 
 namespace {
 
-// Probes land all over the cache's 512 KiB, which on small pages take 128
-// address translations: it is given a huge page of its own. Should memory be
-// short at start-up, a static array serves instead.
-EvalCacheEntry fallback_cache[EVAL_CACHE_ENTRIES];
-
-EvalCacheEntry* allocate_eval_cache() {
-  void* memory = hot_table_allocate_zeroed(sizeof fallback_cache);
-  return memory != nullptr ? static_cast<EvalCacheEntry*>(memory) : fallback_cache;
-}
-
-}  // namespace
-
-EvalCacheEntry* const eval_cache = allocate_eval_cache();
-
-namespace {
-
-uint64_t hits = 0;
-
 // The part of the key a position reaches the cache with: its hash key, the
 // side to move, and whether it is still in the opening phase (which the
 // evaluation keeps only for a position that has not left it).
@@ -43,8 +26,6 @@ inline uint64_t cache_key(const Position& p, int32_t side) {
   const uint64_t key = p.hash_key[0] | (uint64_t{p.hash_key[1]} << 32);
   return key ^ static_cast<uint64_t>(side) ^ (p.phase == PHASE_OPENING ? 2u : 0u);
 }
-
-inline EvalCacheEntry& entry_of(const Position& p, int32_t side) { return eval_cache_entry(p.hash_key[0], side); }
 
 // The slots' squares and the castling states a byte each (-1 becomes 0xFF).
 struct PackedMen {
@@ -73,47 +54,55 @@ inline void pack_men(const Position& p, PackedMen& packed) {
 
 }  // namespace
 
-void clear_eval_cache() {
-  if (++evaluation_epoch == 0) {
-    // The count has come round: entries of its first epochs could match.
-    std::fill(eval_cache, eval_cache + EVAL_CACHE_ENTRIES, EvalCacheEntry{});
-    evaluation_epoch = 1;
-  }
+// Probes land all over the cache's 512 KiB, which on small pages take 128
+// address translations: it is given a huge page of its own. Should none be
+// had, ordinary zeroed memory serves.
+EvalCache::EvalCache() {
+  constexpr size_t bytes = EVAL_CACHE_ENTRIES * sizeof(EvalCacheEntry);
+  void* memory = hot_table_allocate_zeroed(bytes);
+  if (memory == nullptr) memory = large_table_allocate_zeroed(bytes);
+  // The search cannot run without its cache; running out of memory for it is
+  // as fatal as for any other allocation.
+  if (memory == nullptr) throw std::bad_alloc();
+  entries_ = static_cast<EvalCacheEntry*>(memory);
 }
 
-uint64_t eval_cache_hits() { return hits; }
+EvalCache::~EvalCache() { large_table_free(entries_); }
 
-int32_t cached_evaluate(int32_t side, Position& p, const BoardSets& sets) {
-  EvalCacheEntry& entry = entry_of(p, side);
+void EvalCache::clear() { std::fill(entries_, entries_ + EVAL_CACHE_ENTRIES, EvalCacheEntry{}); }
+
+int32_t EvalCache::evaluate(int32_t side, Position& p, const BoardSets& sets, const EvalContext& context) {
+  EvalCacheEntry& entry = this->entry(p.hash_key[0], side);
   const uint64_t key = cache_key(p, side);
   PackedMen men;
   pack_men(p, men);
   const int32_t deficit = p.black_deficit_plies - p.white_deficit_plies;
-  const int32_t draw = draw_score_for_white();
-  if (entry.key == key && entry.epoch == evaluation_epoch && entry.deficit == deficit &&
+  const int32_t draw = context.draw_for_white;
+  const uint32_t epoch = context.tables->epoch;
+  if (entry.key == key && entry.epoch == epoch && entry.deficit == deficit &&
       entry.castling == men.castling && entry.draw_score == draw &&
       std::memcmp(entry.squares, men.squares, sizeof men.squares) == 0) {
 #ifdef TREVASK_POSITION_CHECKS
     // The checked builds make sure that a remembered score is the score.
     Position fresh = p;
-    const int32_t score = evaluate(side, fresh);
+    const int32_t score = ::evaluate(side, fresh, context);
     if (score != entry.score || fresh.phase != entry.phase) {
       std::fprintf(stderr, "evaluation cache: remembered %d (phase %d), evaluated %d (phase %d)\n", entry.score,
                    entry.phase, score, fresh.phase);
       std::abort();
     }
 #endif
-    ++hits;
+    ++hits_;
     p.phase = entry.phase;
     return entry.score;
   }
-  const int32_t score = evaluate(side, p, sets);
+  const int32_t score = ::evaluate(side, p, sets, context);
   entry.key = key;
   std::memcpy(entry.squares, men.squares, sizeof men.squares);
   entry.castling = men.castling;
   entry.deficit = deficit;
   entry.draw_score = draw;
-  entry.epoch = evaluation_epoch;
+  entry.epoch = epoch;
   entry.score = score;
   entry.phase = p.phase;
   return score;

@@ -13,6 +13,7 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
+#include "eval/evaluate.h"
 
 struct alignas(64) EvalCacheEntry {
   uint64_t key;           // the hash key, with the side and the opening flag
@@ -26,29 +27,39 @@ struct alignas(64) EvalCacheEntry {
 };
 static_assert(sizeof(EvalCacheEntry) == 64);
 
-// Starts the cache afresh: every entry made before no longer matches. (A
-// new search needs no call: its root preparation starts a new epoch.)
-void clear_eval_cache();
-
-// The evaluation of the Position for the side to move, from the cache when
-// it holds this very position, else computed and remembered. Like the
-// evaluation itself it writes the Position's phase. sets: the men of the
-// Position as sets.
-int32_t cached_evaluate(int32_t side, Position& position, const BoardSets& sets);
-
-// How many evaluations the cache has answered so far.
-uint64_t eval_cache_hits();
-
 // 512 KiB. Larger tables find a few more positions but cost more in memory
 // waits than they save.
 constexpr uint32_t EVAL_CACHE_ENTRIES = uint32_t{1} << 13;
-// Set before main runs; on a huge page of its own where the system has one.
-extern EvalCacheEntry* const eval_cache;
 
-inline EvalCacheEntry& eval_cache_entry(uint32_t key_low, int32_t side) {
-  return eval_cache[(key_low ^ static_cast<uint32_t>(side)) & (EVAL_CACHE_ENTRIES - 1)];
-}
+// One search thread's cache, on a huge page of its own where the system has
+// one.
+class EvalCache {
+ public:
+  EvalCache();
+  ~EvalCache();
+  EvalCache(const EvalCache&) = delete;
+  EvalCache& operator=(const EvalCache&) = delete;
 
-// Starts loading from memory the entry of a position whose key has this low
-// word (the likely key of a move not yet made will do).
-inline void prefetch_eval_cache(uint32_t key_low, int32_t side) { __builtin_prefetch(&eval_cache_entry(key_low, side)); }
+  // The evaluation of the Position for the side to move, from the cache when
+  // it holds this very position, else computed and remembered. Like the
+  // evaluation itself it writes the Position's phase. sets: the men of the
+  // Position as sets; context: what the evaluation reads besides.
+  int32_t evaluate(int32_t side, Position& position, const BoardSets& sets, const EvalContext& context);
+
+  // Starts the cache afresh: every entry made before no longer matches.
+  // (A new search needs no call: its root preparation starts a new epoch.)
+  void clear();
+  // How many evaluations the cache has answered so far.
+  uint64_t hits() const { return hits_; }
+
+  EvalCacheEntry& entry(uint32_t key_low, int32_t side) {
+    return entries_[(key_low ^ static_cast<uint32_t>(side)) & (EVAL_CACHE_ENTRIES - 1)];
+  }
+  // Starts loading from memory the entry of a position whose key has this
+  // low word (the likely key of a move not yet made will do).
+  void prefetch(uint32_t key_low, int32_t side) { __builtin_prefetch(&entry(key_low, side)); }
+
+ private:
+  EvalCacheEntry* entries_;
+  uint64_t hits_ = 0;
+};

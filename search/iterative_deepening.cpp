@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "board/shared_settings.h"
+#include "board/apply.h"
+#include "board/keys.h"
 #include "eval/root_preparation.h"
 #include "platform/clock.h"
-#include "board/keys.h"
+#include "search/helper_threads.h"
 #include "search/node_search.h"
-#include "search/ordering_tables.h"
-#include "search/pv_lists.h"
-#include "search/root_state.h"
-#include "search/thinking_output.h"
+#include "search/search_reporter.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
 
@@ -21,9 +19,7 @@ constexpr int32_t SINGLE_REPLY_MAX_ITERATION = 3;
 constexpr int32_t EASY_MOVE_MARGIN = 2000;
 constexpr int32_t ROOT_CHILD_EXTRA_PLIES = 2;
 constexpr int32_t PV_MAX_MOVES = PV_LENGTH - 1;
-// The book move's thinking line.
-constexpr int32_t BOOK_LINE_DEPTH = 2;
-constexpr uint32_t BOOK_LINE_SECONDS = 1;
+constexpr int32_t TIMER_FAILURE_SCORE = -32767;
 
 int32_t list_length(const MoveList& list) {
   int32_t n = 0;
@@ -31,22 +27,58 @@ int32_t list_length(const MoveList& list) {
   return n;
 }
 
-uint32_t seconds_since_start() { return (tick_ms() - search_start_tick.load(std::memory_order_relaxed)) / 1000; }
+uint32_t elapsed_ms(const SearchWorker& w) {
+  return tick_ms() - w.search_start_tick.load(std::memory_order_relaxed);
+}
 
 // A root move's score from the root's side: the child's score negated,
 // with the root's window (alpha, beta).
-int32_t root_move_score(int32_t side, Move move, int32_t flags, int32_t depth_plies, int32_t alpha, int32_t beta,
-                        const Position& position) {
-  return -search_root_move(side, move, flags, depth_plies, -beta, -alpha, position);
+int32_t root_move_score(SearchWorker& w, int32_t side, Move move, int32_t flags, int32_t depth_plies, int32_t alpha,
+                        int32_t beta, const Position& position) {
+  return -search_root_move(w, side, move, flags, depth_plies, -beta, -alpha, position);
+}
+
+// The main worker's thinking line: the iteration, the score, the nodes of
+// every thread since the first iteration began, the display variation.
+void report_thinking(SearchWorker& w, int32_t depth, int32_t score, int32_t bound, uint64_t start_nodes) {
+  if (w.reporter == nullptr) return;
+  ThinkingReport report;
+  report.depth = depth;
+  report.seldepth = w.seldepth;
+  report.score = score;
+  report.bound = bound;
+  report.nodes = w.shared.total_nodes() - start_nodes;
+  report.elapsed_ms = elapsed_ms(w);
+  {
+    LockGuard guard(w.pv_lock);
+    report.pv = w.display_pv;
+  }
+  w.reporter->thinking(report);
+}
+
+void report_root_move(SearchWorker& w, int32_t depth, Move move, int32_t number) {
+  if (w.reporter != nullptr) w.reporter->root_move(depth, move & MOVE_MASK, number, elapsed_ms(w));
+}
+
+// What every search of a worker starts with.
+void start_worker(SearchWorker& w, bool fresh) {
+  w.root_score.store(NO_SCORE);
+  w.node_count.store(0);
+  w.seldepth = 0;
+  w.tablebase_hits = 0;
+  w.played_book_move = false;
+  w.search_start_tick.store(tick_ms());
+  if (fresh) clear_pv(w);
+  w.start_evaluation_context();
 }
 
 }  // namespace
 
-int32_t search_root_move(int32_t side, Move move, int32_t flags, int32_t depth_plies, int32_t alpha, int32_t beta,
-                         const Position& position) {
+int32_t search_root_move(SearchWorker& w, int32_t side, Move move, int32_t flags, int32_t depth_plies, int32_t alpha,
+                         int32_t beta, const Position& position) {
   const int32_t depth = (depth_plies + ROOT_CHILD_EXTRA_PLIES) * DEPTH_UNIT;
-  return side == WHITE ? search_black(move, flags, depth, alpha, beta, position)
-                       : search_white(move, flags, depth, alpha, beta, position);
+  return side == WHITE ? search_black(w, move, flags, depth, alpha, beta, position)
+                       : search_white(w, move, flags, depth, alpha, beta, position);
 }
 
 void sort_root_moves(MoveList& list) {
@@ -83,32 +115,59 @@ void move_to_front(Move move, MoveList& list) {
     }
 }
 
-void publish_pv() {
-  LockGuard guard(pv_lock);
-  stored_pv.fill(0);
+void publish_pv(SearchWorker& w) {
+  LockGuard guard(w.pv_lock);
+  w.stored_pv.fill(0);
   int32_t n = 0;
-  for (const PvNode* node = pv_chain[1]; node != nullptr && node->move != 0 && n < PV_MAX_MOVES; node = node->next)
-    stored_pv[n++] = node->move;
-  display_pv = stored_pv;
+  for (const PvNode* node = w.pv.chain(1); node != nullptr && node->move != 0 && n < PV_MAX_MOVES; node = node->next)
+    w.stored_pv[n++] = node->move;
+  w.display_pv = w.stored_pv;
 }
 
-void clear_pv() {
+void clear_pv(SearchWorker& w) {
   {
-    LockGuard guard(pv_lock);
-    stored_pv.fill(0);
+    LockGuard guard(w.pv_lock);
+    w.stored_pv.fill(0);
   }
-  for (int32_t k = 1; k <= PV_MAX_PLY; ++k) pv_chain[k]->move = 0;
+  for (int32_t k = 1; k <= PV_MAX_PLY; ++k) w.pv.chain(k)->move = 0;
 }
 
-int32_t root_presearch(int32_t side, MoveList& root_list, Position& position) {
+void pv_to_table(SearchWorker& w, int32_t side, const Position& position) {
+  TranspositionTable& tt = w.shared.tt;
+  Position copy = position;
+  PvLine line;
+  {
+    LockGuard guard(w.pv_lock);
+    line = w.stored_pv;
+  }
+  MoveList replies;
+  for (int32_t i = 0; i < PV_LENGTH && line[i] != 0; ++i) {
+    compute_keys(copy);
+    // Overwritten whatever it holds; depth and ply bits stay as they were.
+    const uint32_t index = tt.index(copy, side);
+    TtData e = tt.read(index);
+    e.key = copy.hash_key[1];
+    e.check = tt_check(copy);
+    e.move = static_cast<uint16_t>(line[i] & MOVE_MASK);
+    e.flags = static_cast<uint16_t>((e.flags & ~7u) | TT_MOVE_ONLY);
+    e.age = tt.age();
+    tt.write(index, e);
+    const Move result = side == WHITE ? apply_white_move(&replies, line[i] & MOVE_MASK, copy)
+                                      : apply_black_move(&replies, line[i] & MOVE_MASK, copy);
+    if (result & ILLEGAL) break;
+    side ^= 1;
+  }
+}
+
+int32_t root_presearch(SearchWorker& w, int32_t side, MoveList& root_list, Position& position) {
   reset_root_scores(root_list);
   position.ply = 0;
-  iteration_depth.store(0);
-  extension_ply_limit = 0;
+  w.iteration_depth.store(0);
+  w.extension_ply_limit = 0;
   try {
     for (int32_t i = 0; root_list[i] != 0; ++i) {
       if (root_list[i] & ILLEGAL) continue;
-      const int32_t score = root_move_score(side, root_list[i], 0, 0, -INFINITE_SCORE, INFINITE_SCORE, position);
+      const int32_t score = root_move_score(w, side, root_list[i], 0, 0, -INFINITE_SCORE, INFINITE_SCORE, position);
       root_list[i] = with_score(root_list[i], score);
     }
   } catch (const SearchAborted&) {
@@ -120,76 +179,49 @@ int32_t root_presearch(int32_t side, MoveList& root_list, Position& position) {
   return 1;
 }
 
-int32_t iterative_deepening(int32_t side, MoveList& root_list, int32_t guess, int32_t window, int32_t start_depth,
-                            int32_t target_ticks, int32_t max_ticks, int32_t& depth_limit, int32_t fresh,
-                            Position& position) {
-  // 1. A new search.
-  root_score.store(NO_SCORE);
-  node_count.store(0);
-  search_start_tick.store(tick_ms());
-  search_played_book_move = false;
-  if (fresh) clear_pv();
-  compute_keys(position);
-
-  // 2. The opening book.
-  if (consult_book && book_probe_hook != nullptr && book_probe_hook(root_list, position) != 0) {
-    const Move book_move = root_list[0] & MOVE_MASK;
-    current_root_move.store(book_move);
-    {
-      LockGuard guard(pv_lock);
-      display_pv.fill(0);
-      display_pv[0] = book_move;
-    }
-    node_count.store(1);
-    print_thinking_line(BOOK_LINE_DEPTH, 0, node_count.load(), BOOK_LINE_SECONDS);
-    const int32_t length = list_length(root_list);
-    root_move_count.store(length);
-    root_moves_left.store(length - 1);
-    iteration_depth.store(0);
-    search_played_book_move = true;
-    return 1;
-  }
-
-  // 3-5. Evaluation tables, clock and table age.
-  prepare_evaluation(position);
-  if (start_timer(target_ticks, max_ticks) != 0) return -INFINITE_SCORE;
-  tt_new_search();
+int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, const SearchLimits& limits,
+                          Position& position, int32_t& depth_reached) {
+  SearchShared& shared = w.shared;
+  const bool main = w.is_main();
+  const int32_t window = limits.window;
+  const bool fresh = limits.fresh;
   int32_t alpha = 0;  // the running score
-  int32_t depth = start_depth;
+  // Every other helper searches one iteration deeper than the main worker.
+  int32_t depth = limits.start_depth + (main ? 0 : w.index % 2);
 
-  // 6-7. Ordering tables and bookkeeping.
+  // The ordering tables and the bookkeeping.
   if (fresh) {
-    age_history();
-    clear_countermoves();
-    clear_killers();
+    w.ordering.age_history();
+    w.ordering.clear_countermoves();
+    w.ordering.clear_killers();
   }
   SearchProgress progress;
-  current_root_move.store(0);
-  root_side.store(side);
+  w.current_root_move.store(0);
 
-  // 8. A single legal move is searched only to depth 2; otherwise the
+  // A single legal move is searched only to depth 2; otherwise the
   // pre-search orders the moves.
   int32_t max_iteration = MAX_ITERATION;
   if (single_reply(root_list)) {
     max_iteration = SINGLE_REPLY_MAX_ITERATION;
   } else {
-    progress.easy = root_presearch(side, root_list, position);
+    progress.easy = root_presearch(w, side, root_list, position);
     if (!fresh) {
       Move first_pv_move;
       {
-        LockGuard guard(pv_lock);
-        first_pv_move = stored_pv[0];
+        LockGuard guard(w.pv_lock);
+        first_pv_move = w.stored_pv[0];
       }
       if (first_pv_move != 0) move_to_front(first_pv_move, root_list);
     }
   }
 
-  // 9. The iterations.
-  const uint32_t start_nodes = node_count.load(std::memory_order_relaxed);
-  int32_t previous = guess;
+  // The iterations. A helper plants no variation into the shared table: the
+  // main worker's is the one to follow.
+  const uint64_t start_nodes = shared.total_nodes();
+  int32_t previous = limits.guess;
   bool first_iteration = true;
-  while (search_abort.load(std::memory_order_relaxed) == 0) {
-    if (!(fresh && first_iteration)) pv_to_table(side, position);
+  while (shared.search_abort.load(std::memory_order_relaxed) == 0) {
+    if (main && !(fresh && first_iteration)) pv_to_table(w, side, position);
     first_iteration = false;
     if (depth >= max_iteration || is_mate_score(alpha)) break;
 
@@ -209,11 +241,11 @@ int32_t iterative_deepening(int32_t side, MoveList& root_list, int32_t guess, in
 
     const int32_t length = list_length(root_list);
     position.ply = 0;
-    iteration_depth.store(depth);
-    extension_ply_limit = std::min(2 * depth - 1, PV_MAX_PLY);
-    current_root_move.store(root_list[first] & MOVE_MASK);
-    root_move_count.store(length);
-    root_moves_left.store(length - first - 1);
+    w.iteration_depth.store(depth);
+    w.extension_ply_limit = std::min(2 * depth - 1, PV_MAX_PLY);
+    w.current_root_move.store(root_list[first] & MOVE_MASK);
+    w.root_move_count.store(length);
+    w.root_moves_left.store(length - first - 1);
     progress.complete = 0;
     bool first_done = false;
 
@@ -221,80 +253,161 @@ int32_t iterative_deepening(int32_t side, MoveList& root_list, int32_t guess, in
     try {
       // The first move, with the aspiration window.
       const Move m = root_list[first];
+      report_root_move(w, depth, m, 1);
       const uint32_t started = tick_ms();
-      int32_t v = root_move_score(side, m, LEFTMOST, depth - 1, alpha, beta, position);
+      int32_t v = root_move_score(w, side, m, LEFTMOST, depth - 1, alpha, beta, position);
       progress.first_move_seconds = static_cast<int32_t>((tick_ms() - started) / 1000);
-      if (v <= alpha || v >= beta) pv_to_table(side, position);
+      if (main && (v <= alpha || v >= beta)) pv_to_table(w, side, position);
       if (v <= alpha)
-        v = root_move_score(side, m, LEFTMOST, depth - 1, -INFINITE_SCORE, alpha, position);
+        v = root_move_score(w, side, m, LEFTMOST, depth - 1, -INFINITE_SCORE, alpha, position);
       else if (v >= beta)
-        v = root_move_score(side, m, LEFTMOST, depth - 1, beta, INFINITE_SCORE, position);
+        v = root_move_score(w, side, m, LEFTMOST, depth - 1, beta, INFINITE_SCORE, position);
       alpha = v;
-      root_score.store(v);
+      w.root_score.store(v);
       root_list[first] = with_score(m, v);
-      publish_pv();
-      pv_to_table(side, position);
+      publish_pv(w);
+      if (main) pv_to_table(w, side, position);
       first_done = true;
-      print_thinking_line(depth, v, start_nodes, seconds_since_start());
+      report_thinking(w, depth, v, SCORE_EXACT, start_nodes);
 
-      bool stopped = should_stop(alpha - previous, depth, progress) != 0;
-      if (!stopped && search_abort.load(std::memory_order_relaxed) != 0) {
+      bool stopped = main && should_stop(shared, alpha - previous, depth, progress) != 0;
+      if (!stopped && shared.search_abort.load(std::memory_order_relaxed) != 0) {
         progress.complete = 1;
         stopped = true;
       }
 
       // The other moves, each with a null window at the running score.
       for (int32_t i = first + 1; !stopped; ++i) {
-        if (root_list[i] == 0 || search_abort.load(std::memory_order_relaxed) != 0) {
+        if (root_list[i] == 0 || shared.search_abort.load(std::memory_order_relaxed) != 0) {
           progress.complete = 1;
           break;
         }
         const Move candidate = root_list[i];
         if (candidate & ILLEGAL) continue;
-        current_root_move.store(candidate & MOVE_MASK);
-        root_moves_left.store(length - i - 1);
-        v = root_move_score(side, candidate, 0, depth - 1, alpha, alpha + 1, position);
+        w.current_root_move.store(candidate & MOVE_MASK);
+        w.root_moves_left.store(length - i - 1);
+        report_root_move(w, depth, candidate, i - first + 1);
+        v = root_move_score(w, side, candidate, 0, depth - 1, alpha, alpha + 1, position);
         if (v > alpha) {
           // A new best move: shown at once, then confirmed with a window.
-          root_score.store(v);
+          w.root_score.store(v);
           root_list[i] = with_score(candidate, v);
-          publish_pv();
-          pv_to_table(side, position);
+          publish_pv(w);
+          if (main) pv_to_table(w, side, position);
           ++progress.changes;
           ++progress.changes_total;
-          print_thinking_line(depth, v, start_nodes, seconds_since_start());
+          report_thinking(w, depth, v, SCORE_LOWER_BOUND, start_nodes);
           const int32_t wide = is_mate_score(alpha) ? INFINITE_SCORE : alpha + window;
-          v = root_move_score(side, candidate, LEFTMOST, depth - 1, alpha, wide, position);
+          v = root_move_score(w, side, candidate, LEFTMOST, depth - 1, alpha, wide, position);
           if (v >= wide) {
-            pv_to_table(side, position);
-            v = root_move_score(side, candidate, LEFTMOST, depth - 1, wide, INFINITE_SCORE, position);
+            if (main) pv_to_table(w, side, position);
+            v = root_move_score(w, side, candidate, LEFTMOST, depth - 1, wide, INFINITE_SCORE, position);
           }
           // An equal score still ranks the new move above the old one.
           if (!is_mate_score(v) && v == alpha) v += 1;
           alpha = v;
-          root_score.store(v);
-          publish_pv();
-          pv_to_table(side, position);
+          w.root_score.store(v);
+          publish_pv(w);
+          if (main) pv_to_table(w, side, position);
           root_list[i] = with_score(candidate, v);
-          print_thinking_line(depth, v, start_nodes, seconds_since_start());
+          report_thinking(w, depth, v, SCORE_EXACT, start_nodes);
         }
-        if (should_stop(alpha - previous, depth, progress) != 0) stopped = true;
+        if (main && should_stop(shared, alpha - previous, depth, progress) != 0) stopped = true;
       }
     } catch (const SearchAborted&) {
     }
 
-    // End of the iteration.
+    // End of the iteration. The main worker decides whether the search
+    // ends; a helper goes on until the main worker's search has ended.
     if (first_done) {
       sort_root_moves(root_list);
-      search_abort.fetch_or(should_stop(alpha - previous, depth, progress));
-      if (depth >= depth_limit) search_abort.store(1);
+      if (main) {
+        shared.search_abort.fetch_or(should_stop(shared, alpha - previous, depth, progress));
+        if (depth >= limits.depth_limit) shared.search_abort.store(1);
+      } else if (depth >= limits.depth_limit) {
+        break;
+      }
       previous = alpha;
       depth += 1;
     }
   }
+  depth_reached = depth - 1;
+  return w.root_score.load();
+}
 
-  // 10. Done.
-  stop_timer();
-  depth_limit = depth - 1;
-  return root_score.load();
+SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_t side, MoveList& root_list,
+                                 const SearchLimits& limits, Position& position, const RepEntry* repetitions) {
+  SearchShared& shared = w.shared;
+  SearchResult result;
+  shared.root_side = side;
+
+  // A new search.
+  start_worker(w, limits.fresh);
+  compute_keys(position);
+  w.copy_repetitions(repetitions);
+  w.root_moves = root_list;
+
+  // The opening book.
+  if (limits.book && limits.book(w.root_moves, position) != 0) {
+    const Move book_move = w.root_moves[0] & MOVE_MASK;
+    w.current_root_move.store(book_move);
+    {
+      LockGuard guard(w.pv_lock);
+      w.display_pv.fill(0);
+      w.display_pv[0] = book_move;
+    }
+    w.node_count.store(1);
+    if (w.reporter != nullptr) w.reporter->book_move(book_move, elapsed_ms(w));
+    const int32_t length = list_length(w.root_moves);
+    w.root_move_count.store(length);
+    w.root_moves_left.store(length - 1);
+    w.iteration_depth.store(0);
+    w.played_book_move = true;
+    root_list = w.root_moves;
+    result.best = book_move;
+    result.score = w.root_score.load();
+    result.depth = limits.depth_limit;
+    result.nodes = 1;
+    result.from_book = true;
+    return result;
+  }
+
+  // Evaluation tables, clock and table age, before any helper starts.
+  prepare_evaluation(position, shared.eval_tables);
+  if (start_timer(shared, limits.target_ticks, limits.max_ticks) != 0) {
+    result.score = TIMER_FAILURE_SCORE;
+    result.depth = limits.depth_limit;
+    return result;
+  }
+  shared.tt.new_search();
+
+  const bool helped = helpers != nullptr && helpers->size() > 0;
+  if (helped) {
+    SearchLimits helper_limits = limits;
+    helper_limits.fresh = true;
+    helper_limits.book = nullptr;
+    for (SearchWorker* helper : shared.workers)
+      if (!helper->is_main()) start_worker(*helper, true);
+    helpers->begin(side, w.root_moves, helper_limits, position, repetitions);
+  }
+
+  int32_t depth = 0;
+  const int32_t score = search_iterations(w, side, w.root_moves, limits, position, depth);
+
+  // Done: the helpers stop with the main worker.
+  stop_timer(shared);
+  if (helped) {
+    shared.search_abort.store(1);
+    helpers->wait();
+  }
+  root_list = w.root_moves;
+  result.best = root_list[0] & MOVE_MASK;
+  {
+    LockGuard guard(w.pv_lock);
+    if (w.stored_pv[0] != 0) result.reply = w.stored_pv[1] & MOVE_MASK;
+  }
+  result.score = score;
+  result.depth = depth;
+  result.nodes = shared.total_nodes();
+  return result;
 }

@@ -298,10 +298,10 @@ Move* list_captures(const Position& p, const BoardSets& sets, Move incoming, con
 // The frontier's preferred move: the hash move, else the counter-move of
 // the incoming move, else the first killer of this ply, else the second.
 template <int32_t Us>
-Move frontier_preferred(Move hash_move, Move incoming, const Position& p) {
+Move frontier_preferred(Move hash_move, Move incoming, const Position& p, const OrderingTables& ordering) {
   Move preferred = hash_move & MOVE_MASK;
-  if (preferred == 0 && incoming != 0) preferred = countermove_table[Us][incoming & FROM_TO_MASK];
-  const uint32_t killers = killer_moves[Us][p.ply];
+  if (preferred == 0 && incoming != 0) preferred = ordering.countermove_table[Us][incoming & FROM_TO_MASK];
+  const uint32_t killers = ordering.killer_moves[Us][p.ply];
   if (preferred == 0) preferred = killers & MOVE_MASK;
   if (preferred == 0) preferred = killers >> 16;
   return preferred;
@@ -322,15 +322,17 @@ Move* generate_captures(const Position& p, const BoardSets& sets, Move* list) {
 }
 
 template <int32_t Us>
-Move* generate_frontier_captures(const Position& p, const BoardSets& sets, Move hash_move, Move incoming, Move* list) {
-  return list_captures<Us, true>(p, sets, incoming, CaptureScores<true>{frontier_preferred<Us>(hash_move, incoming, p)},
-                                 list);
+Move* generate_frontier_captures(const Position& p, const BoardSets& sets, Move hash_move, Move incoming, Move* list,
+                                 const OrderingTables& ordering) {
+  return list_captures<Us, true>(p, sets, incoming,
+                                 CaptureScores<true>{frontier_preferred<Us>(hash_move, incoming, p, ordering)}, list);
 }
 
 template <int32_t Us>
-Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quiet_allowed, const Position& p) {
+Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quiet_allowed, const Position& p,
+                            const OrderingTables& ordering) {
   using Them = SideTraits<Us ^ 1>;
-  const Move preferred = frontier_preferred<Us>(hash_move, incoming, p);
+  const Move preferred = frontier_preferred<Us>(hash_move, incoming, p, ordering);
 
   const int32_t enemy_king = p.square[Them::KING_SLOT];
   Move* out = list;
@@ -358,11 +360,13 @@ Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quie
 }
 
 template <int32_t Us>
-void order_moves(Move* list, Move hash_move, Move incoming, const Position& p, const BoardSets& sets) {
-  history_shift = significant_bits(history_max[Us] >> HISTORY_SCORE_BITS);
+void order_moves(Move* list, Move hash_move, Move incoming, const Position& p, const BoardSets& sets,
+                 OrderingTables& ordering) {
+  const int32_t history_shift = significant_bits(ordering.history_max[Us] >> HISTORY_SCORE_BITS);
+  ordering.history_shift = history_shift;
   const Move hash = hash_move & MOVE_MASK;
-  const Move counter = countermove_table[Us][incoming & FROM_TO_MASK];
-  const uint32_t killers = killer_moves[Us][p.ply];
+  const Move counter = ordering.countermove_table[Us][incoming & FROM_TO_MASK];
+  const uint32_t killers = ordering.killer_moves[Us][p.ply];
   const Move first_killer = killers & MOVE_MASK;
   const Move second_killer = killers >> 16;
   for (Move* at = list; *at != 0; ++at) {
@@ -388,7 +392,7 @@ void order_moves(Move* list, Move hash_move, Move incoming, const Position& p, c
     } else if (m == second_killer) {
       score = ORDER_SECOND_KILLER;
     } else {
-      score = history_table[Us][m & FROM_TO_MASK] >> history_shift;
+      score = ordering.history_table[Us][m & FROM_TO_MASK] >> history_shift;
     }
     *at = scored(m, score);
   }
@@ -398,9 +402,11 @@ template Move* generate_moves<WHITE>(const Position&, const BoardSets&, Move, Mo
 template Move* generate_moves<BLACK>(const Position&, const BoardSets&, Move, Move*);
 template Move* generate_captures<WHITE>(const Position&, const BoardSets&, Move*);
 template Move* generate_captures<BLACK>(const Position&, const BoardSets&, Move*);
-template Move* generate_frontier_captures<WHITE>(const Position&, const BoardSets&, Move, Move, Move*);
-template Move* generate_frontier_captures<BLACK>(const Position&, const BoardSets&, Move, Move, Move*);
-template Move* select_frontier_moves<WHITE>(Move*, Move, Move, bool, const Position&);
-template Move* select_frontier_moves<BLACK>(Move*, Move, Move, bool, const Position&);
-template void order_moves<WHITE>(Move*, Move, Move, const Position&, const BoardSets&);
-template void order_moves<BLACK>(Move*, Move, Move, const Position&, const BoardSets&);
+template Move* generate_frontier_captures<WHITE>(const Position&, const BoardSets&, Move, Move, Move*,
+                                                  const OrderingTables&);
+template Move* generate_frontier_captures<BLACK>(const Position&, const BoardSets&, Move, Move, Move*,
+                                                  const OrderingTables&);
+template Move* select_frontier_moves<WHITE>(Move*, Move, Move, bool, const Position&, const OrderingTables&);
+template Move* select_frontier_moves<BLACK>(Move*, Move, Move, bool, const Position&, const OrderingTables&);
+template void order_moves<WHITE>(Move*, Move, Move, const Position&, const BoardSets&, OrderingTables&);
+template void order_moves<BLACK>(Move*, Move, Move, const Position&, const BoardSets&, OrderingTables&);

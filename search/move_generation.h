@@ -13,6 +13,7 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
+#include "search/ordering_tables.h"
 
 // All pseudo-legal moves of side Us, upper halves 0. sets: the men of p as
 // sets of squares; incoming is the opponent's last move (it decides en
@@ -30,20 +31,24 @@ Move* generate_captures(const Position& p, const BoardSets& sets, Move* list);
 // allowed, made at once from p without the full list: queen promotions,
 // captures and en passant, scored and in the same order. sets: the men of p.
 template <int32_t Us>
-Move* generate_frontier_captures(const Position& p, const BoardSets& sets, Move hash_move, Move incoming, Move* list);
+Move* generate_frontier_captures(const Position& p, const BoardSets& sets, Move hash_move, Move incoming, Move* list,
+                                 const OrderingTables& ordering);
 
 // Keeps, scored, the moves worth searching one or two plies from the
 // horizon: queen promotions, captures, en passant, and (when quiet_allowed)
 // the quiet moves that approach or line up on the enemy king. The kept
 // moves are compacted in place. Returns the end (the 0).
 template <int32_t Us>
-Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quiet_allowed, const Position& p);
+Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quiet_allowed, const Position& p,
+                            const OrderingTables& ordering);
 
 // Scores every move of the list for a full-width node: hash move, then
 // promotions, captures, the counter-move, the killers of p.ply and the
-// history counters. sets: the men of p as sets of squares.
+// history counters of `ordering` (whose history shift it sets). sets: the
+// men of p as sets of squares.
 template <int32_t Us>
-void order_moves(Move* list, Move hash_move, Move incoming, const Position& p, const BoardSets& sets);
+void order_moves(Move* list, Move hash_move, Move incoming, const Position& p, const BoardSets& sets,
+                 OrderingTables& ordering);
 
 // Swaps the entry with the highest score (compared unsigned; the earliest
 // among equals) among at[0] ... end[-1] into at[0], and returns it.

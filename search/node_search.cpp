@@ -8,10 +8,8 @@
 #include <utility>
 
 #include "board/attacks.h"
-#include "board/shared_settings.h"
 #include "board/side_traits.h"
 #include "eval/evaluate.h"
-#include "eval/pawn_hash.h"
 #include "board/start_tables.h"
 #include "platform/clock.h"
 #include "platform/debug_trace.h"
@@ -23,13 +21,8 @@
 #include "search/position_check.h"
 #include "search/pv_lists.h"
 #include "board/repetition.h"
-#include "search/root_state.h"
-#include "search/time_control.h"
+#include "search/search_worker.h"
 #include "search/transposition.h"
-
-int32_t extension_ply_limit = 0;
-uint32_t node_limit = 0;
-void (*on_node_limit)() = nullptr;
 
 namespace {
 
@@ -78,12 +71,12 @@ constexpr int32_t TB_PAWNS = 0, TB_KNIGHTS = 1, TB_BISHOPS = 2, TB_ROOKS = 3, TB
 constexpr int32_t TB_KING_AT = 0, TB_QUEENS_AT = 1, TB_ROOKS_AT = 4, TB_BISHOPS_AT = 7, TB_KNIGHTS_AT = 10,
                   TB_PAWNS_AT = 13;
 
-inline void count_node() {
-  const uint32_t n = node_count.load(std::memory_order_relaxed) + 1;
-  node_count.store(n, std::memory_order_relaxed);
-  if (n == node_limit) [[unlikely]] {
-    if (on_node_limit != nullptr) on_node_limit();
-    search_abort.store(1);
+inline void count_node(SearchWorker& w) {
+  const uint64_t n = w.node_count.load(std::memory_order_relaxed) + 1;
+  w.node_count.store(n, std::memory_order_relaxed);
+  if (n == w.node_limit) [[unlikely]] {
+    if (w.on_node_limit != nullptr) w.on_node_limit();
+    w.shared.search_abort.store(1);
     throw SearchAborted{};
   }
 }
@@ -98,11 +91,11 @@ inline int32_t adjust_mate_score(int32_t score, int32_t ply, int32_t stored_ply)
 
 // Fills the tablebase kit's inputs from the men on the board; returns the
 // number of men besides the kings.
-int32_t fill_tablebase_inputs(const Position& p) {
+int32_t fill_tablebase_inputs(const Position& p, TablebaseInputs& inputs) {
   int32_t men = 0;
   for (int32_t side = WHITE; side <= BLACK; ++side) {
-    int32_t* counts = tb_counts + side * TB_COUNTS_PER_SIDE;
-    int32_t* squares = tb_squares[side];
+    int32_t* counts = inputs.counts + side * TB_COUNTS_PER_SIDE;
+    int32_t* squares = inputs.squares[side];
     for (int32_t i = 0; i < TB_COUNTS_PER_SIDE; ++i) counts[i] = 0;
     for (int32_t i = 0; i < TB_SQUARES_PER_SIDE; ++i) squares[i] = -1;
     int32_t next_free[TB_COUNTS_PER_SIDE] = {TB_PAWNS_AT, TB_KNIGHTS_AT, TB_BISHOPS_AT, TB_ROOKS_AT, TB_QUEENS_AT};
@@ -144,10 +137,11 @@ int32_t fill_tablebase_inputs(const Position& p) {
 // and hold the sets and the legality test on them against the Position and
 // the test on its slots.
 template <int32_t Mover>
-void require_child_ok(const Position& parent, const BoardSets& sets, Move move, bool tested, bool exposed) {
+void require_child_ok(const RootTables& tables, const Position& parent, const BoardSets& sets, Move move, bool tested,
+                      bool exposed) {
   Position child = parent;
-  copy_make<Mover>(child, sets, move);
-  require_position_ok(child, move);
+  copy_make<Mover>(child, sets, move, tables);
+  require_position_ok(child, tables, move);
   if (!(sets == board_sets_of(child))) {
     std::fprintf(stderr, "square sets differ from the position after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
     std::abort();
@@ -190,9 +184,10 @@ inline bool futile_before_making(const Position& parent, Move move, int32_t beta
 // The sanitizer builds hold the test made before the move against the same
 // test on the Position after it.
 template <int32_t Us>
-void require_futile(const Position& parent, const BoardSets& sets, Move move, int32_t beta, bool futile) {
+void require_futile(const RootTables& tables, const Position& parent, const BoardSets& sets, Move move, int32_t beta,
+                    bool futile) {
   Position child = parent;
-  if (move != 0) copy_make<Us ^ 1>(child, sets, move);
+  if (move != 0) copy_make<Us ^ 1>(child, sets, move, tables);
   if (futile != material_is_futile<Us>(child.material, child.piece_count[WHITE], child.piece_count[BLACK], beta)) {
     std::fprintf(stderr, "material test before the move differs after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
     std::abort();
@@ -203,41 +198,44 @@ void require_futile(const Position& parent, const BoardSets& sets, Move move, in
 // When a move improves alpha at ply p, this node's variation becomes its
 // move followed by the child's: the head of chain p and the chain of ply
 // p + 1 exchange their tails.
-inline void splice_pv(int32_t ply) { std::swap(pv_chain[ply]->next, pv_chain[ply + 1]); }
+inline void splice_pv(PvChains& pv, int32_t ply) { std::swap(pv.chain(ply)->next, pv.chain(ply + 1)); }
 
 // parent_sets are the men of `parent` as sets of squares: each node keeps
 // its own beside its Position, made with the move like the Position.
 template <int32_t Us>
-int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent,
-             const BoardSets& parent_sets);
+int32_t node(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta,
+             const Position& parent, const BoardSets& parent_sets);
 
 template <int32_t Us>
-int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets, bool material_tested);
+int32_t quiescence(SearchWorker& w, int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets,
+                   bool material_tested);
 
 template <int32_t Us>
-int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
-                   int32_t alpha, int32_t beta, const Position& parent, const BoardSets& parent_sets, Position& p,
-                   const BoardSets& sets);
+int32_t full_width(SearchWorker& w, Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check,
+                   const MadeMove& made, int32_t alpha, int32_t beta, const Position& parent,
+                   const BoardSets& parent_sets, Position& p, const BoardSets& sets);
 
 template <int32_t Us>
-int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent,
-             const BoardSets& parent_sets) {
+int32_t node(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta,
+             const Position& parent, const BoardSets& parent_sets) {
   using Own = SideTraits<Us>;
   using Mover = SideTraits<Us ^ 1>;
   constexpr int32_t MOVER = Us ^ 1;
 
   // 1. Abort test.
-  if (search_abort.load(std::memory_order_relaxed) != 0) throw SearchAborted{};
-  count_node();
+  if (w.shared.search_abort.load(std::memory_order_relaxed) != 0) throw SearchAborted{};
+  count_node(w);
+  TranspositionTable& tt = w.shared.tt;
+  const RootTables& tables = *w.eval.tables;
 
   // A node of a ply or more probes the table; its entry, found here from
   // the likely key, starts loading before the move is made.
   const uint32_t likely_key = move != 0 ? likely_key_low<MOVER>(parent, move) : parent.hash_key[0];
   if (depth >= DEPTH_UNIT) {
-    __builtin_prefetch(&tt_table[tt_index_of_key(likely_key, Us)]);
-    if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) prefetch_eval_cache(likely_key, Us);
+    tt.prefetch(tt.index_of_key(likely_key, Us));
+    if (depth < DEEP_NODE_PLIES * DEPTH_UNIT) w.eval_cache.prefetch(likely_key, Us);
   } else {
-    prefetch_eval_cache(likely_key, Us);
+    w.eval_cache.prefetch(likely_key, Us);
   }
 
   // 2 and 3. The move is made on the sets first, and its legality tested
@@ -254,7 +252,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
                                                        : parent.square[Mover::KING_SLOT],
                                              move);
 #ifdef TREVASK_POSITION_CHECKS
-    require_child_ok<MOVER>(parent, sets, move, (flags & CHECK_LEGAL) != 0, exposed);
+    require_child_ok<MOVER>(tables, parent, sets, move, (flags & CHECK_LEGAL) != 0, exposed);
 #endif
     if (exposed) return ILLEGAL_MOVE_SCORE;
   }
@@ -266,33 +264,34 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   const bool material_tested = depth < DEPTH_UNIT && move_kind(move) == NORMAL;
   if (material_tested && futile_before_making<Us>(parent, move, beta)) {
 #ifdef TREVASK_POSITION_CHECKS
-    require_futile<Us>(parent, sets, move, beta, true);
+    require_futile<Us>(tables, parent, sets, move, beta, true);
 #endif
     const int32_t ply = parent.ply + 1;
-    pv_chain[ply]->move = move;
-    pv_chain[ply]->next->move = 0;
+    w.pv.chain(ply)->move = move;
+    w.pv.chain(ply)->next->move = 0;
     return beta;
   }
 #ifdef TREVASK_POSITION_CHECKS
-  if (material_tested) require_futile<Us>(parent, sets, move, beta, false);
+  if (material_tested) require_futile<Us>(tables, parent, sets, move, beta, false);
 #endif
 
   Position p;
   copy_position(p, parent);
   MadeMove made{EMPTY, false};
-  if (move != 0) made = copy_make<MOVER>(p, sets, move);
+  if (move != 0) made = copy_make<MOVER>(p, sets, move, tables);
   // The entries the node will read start loading now that the keys are
   // known: the pawn structure's, the table's (when the likely key above was
   // not the key) and, where the node is likely to evaluate, the
   // evaluation cache's.
-  prefetch_pawn_entry(p.pawn_key[0], Us);
-  if (depth >= DEPTH_UNIT && p.hash_key[0] != likely_key) __builtin_prefetch(&tt_table[tt_index(p, Us)]);
+  w.pawn_hash.prefetch(p.pawn_key[0], Us);
+  if (depth >= DEPTH_UNIT && p.hash_key[0] != likely_key) tt.prefetch(tt.index(p, Us));
 
 
   // 4. Bookkeeping.
   const int32_t ply = ++p.ply;
-  pv_chain[ply]->move = move;
-  pv_chain[ply]->next->move = 0;
+  if (ply > w.seldepth) w.seldepth = ply;
+  w.pv.chain(ply)->move = move;
+  w.pv.chain(ply)->next->move = 0;
   p.last_move = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (move & MOVE_MASK));
 
   // 5. Check detection.
@@ -309,7 +308,7 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 
   // 6. Extensions (at most one) and the hopeless-position reduction.
   const int32_t passed_depth = depth;
-  if (depth >= EXTENSION_MIN_DEPTH && ply <= extension_ply_limit) {
+  if (depth >= EXTENSION_MIN_DEPTH && ply <= w.extension_ply_limit) {
     const int32_t to = move_to(move);
     const int32_t moved_type = p.type[p.board[to]];
     const int32_t parent_captured = parent.last_move >> 16;
@@ -338,25 +337,25 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
   }
 
   // 7. Quiescence below one ply.
-  if (depth < DEPTH_UNIT) return quiescence<Us>(depth, alpha, beta, p, sets, material_tested);
+  if (depth < DEPTH_UNIT) return quiescence<Us>(w, depth, alpha, beta, p, sets, material_tested);
 
   // 8. Repetition and the fifty-move rule.
   const int32_t depth_plies = depth / DEPTH_UNIT;
   bool may_claim = false;
   RepEntry* rep = nullptr;
   if ((flags & NULL_SUBTREE) == 0) {
-    rep = &search_rep_table[rep_index(p, Us)];
+    rep = &w.repetitions[rep_index(p, Us)];
     p.halfmove_clock = made.irreversible ? 0 : p.halfmove_clock + 1;
     if (p.halfmove_clock >= REPETITION_MIN_CLOCK) {
-      if (rep->count != 0 && rep->key == p.hash_key[1]) return draw_value(Us) - rep->count;
-      if (p.halfmove_clock == FIFTY_MOVE_PLIES) return draw_value(Us);
+      if (rep->count != 0 && rep->key == p.hash_key[1]) return draw_value(w.shared, Us) - rep->count;
+      if (p.halfmove_clock == FIFTY_MOVE_PLIES) return draw_value(w.shared, Us);
     }
     may_claim = depth_plies >= REPETITION_CLAIM_PLIES;
     if (may_claim && rep->ply >= ply) *rep = RepEntry{p.hash_key[1], 1, static_cast<uint8_t>(ply)};
   }
 
   const int32_t score =
-      full_width<Us>(move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, parent_sets, p, sets);
+      full_width<Us>(w, move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, parent_sets, p, sets);
 
   // 16. A node that could claim its repetition entry gives it back.
   if (may_claim && rep->ply >= ply) *rep = RepEntry{0, 0, FREE_REPETITION_PLY};
@@ -367,10 +366,11 @@ int32_t node(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t bet
 // move generation, internal iterative deepening, the move loop and what its
 // result leaves in the tables.
 template <int32_t Us>
-int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check, const MadeMove& made,
-                   int32_t alpha, int32_t beta, const Position& parent, const BoardSets& parent_sets, Position& p,
-                   const BoardSets& sets) {
+int32_t full_width(SearchWorker& w, Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check,
+                   const MadeMove& made, int32_t alpha, int32_t beta, const Position& parent,
+                   const BoardSets& parent_sets, Position& p, const BoardSets& sets) {
   constexpr int32_t THEM = Us ^ 1;
+  TranspositionTable& tt = w.shared.tt;
   const int32_t ply = p.ply;
   int32_t depth_plies = depth / DEPTH_UNIT;
 
@@ -378,10 +378,10 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   bool null_allowed = true;
   Move hash_move = 0;
   {
-    const TtEntry& e = tt_table[tt_index(p, Us)];
+    const TtData e = tt.read(tt.index(p, Us));
     if (tt_type(e) != TT_EMPTY && e.key == p.hash_key[1]) {
       if (e.check == tt_check(p)) {
-        if (tt_depth(e) >= depth_plies && (e.age == tt_age || e.age == tt_age - 1)) {
+        if (tt_depth(e) >= depth_plies && (e.age == tt.age() || e.age == tt.age() - 1)) {
           const int32_t stored = e.score;
           switch (tt_type(e)) {
             case TT_EXACT:
@@ -407,19 +407,20 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   // Tablebases, for few men: near the root whatever the move, deeper only
   // right after a capture or a promotion.
   const int32_t men = p.piece_count[WHITE] + p.piece_count[BLACK] + p.pawn_count[WHITE] + p.pawn_count[BLACK];
-  if (ply < iteration_depth.load(std::memory_order_relaxed) && men <= TABLEBASE_MAX_MEN &&
+  if (ply < w.iteration_depth.load(std::memory_order_relaxed) && men <= TABLEBASE_MAX_MEN &&
       (ply <= TABLEBASE_ANY_MOVE_PLY || (move != 0 && (made.captured != EMPTY || is_promotion(move))))) {
-    if (fill_tablebase_inputs(p) == 0) return draw_value(Us);
-    const int32_t r = tb_probe(Us, -1);
+    if (fill_tablebase_inputs(p, w.tablebase) == 0) return draw_value(w.shared, Us);
+    const int32_t r = tb_probe(Us, -1, w.tablebase);
     if (r != TB_UNKNOWN) {
+      ++w.tablebase_hits;
       int32_t score;
       if (r == 0)
-        score = draw_value(Us);
+        score = draw_value(w.shared, Us);
       else if (r > 0)
         score = 2 * r - ply - TABLEBASE_WIN_OFFSET;
       else
         score = 2 * r + ply + TABLEBASE_LOSS_OFFSET;
-      tt_store(p, Us, TT_EXACT, depth_plies, score, 0);
+      tt.store(p, Us, TT_EXACT, depth_plies, score, 0);
       return score;
     }
   }
@@ -428,12 +429,12 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   if (null_allowed && depth_plies >= NULL_MOVE_MIN_PLIES && !in_check && p.piece_count[Us] >= 2 && move != 0 &&
       ply < MAX_SEARCH_PLY && beta < MATE_BAND) {
     const int32_t v =
-        -node<THEM>(0, (flags & 0xF00) | NULL_SUBTREE, depth - NULL_MOVE_REDUCTION, -beta, -beta + 1, p, sets);
+        -node<THEM>(w, 0, (flags & 0xF00) | NULL_SUBTREE, depth - NULL_MOVE_REDUCTION, -beta, -beta + 1, p, sets);
     if (v >= beta) {
-      tt_store(p, Us, TT_LOWER, depth_plies, v, hash_move);
+      tt.store(p, Us, TT_LOWER, depth_plies, v, hash_move);
       return v;
     }
-    if ((flags & NULL_SUBTREE) == 0 && v < -MATE_BAND && ply <= extension_ply_limit) {
+    if ((flags & NULL_SUBTREE) == 0 && v < -MATE_BAND && ply <= w.extension_ply_limit) {
       depth += MATE_THREAT_EXTENSION;
       depth_plies = depth / DEPTH_UNIT;
     }
@@ -442,12 +443,12 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   // 11. Moves. The list is made only when it is needed: after the early
   // returns of the frontier, and there with one ply left only from the
   // captures.
-  if (ply == MAX_SEARCH_PLY) return cached_evaluate(Us, p, sets);
+  if (ply == MAX_SEARCH_PLY) return w.eval_cache.evaluate(Us, p, sets, w.eval);
 
   // 12. Internal iterative deepening finds a move to try first.
   if (!in_check && hash_move == 0 && passed_depth >= IID_MIN_DEPTH && (flags & LEFTMOST)) {
-    node<Us>(move, flags | IID_SEARCH, passed_depth - IID_REDUCTION, alpha, beta, parent, parent_sets);
-    hash_move = tt_table[tt_index(p, Us)].move;
+    node<Us>(w, move, flags | IID_SEARCH, passed_depth - IID_REDUCTION, alpha, beta, parent, parent_sets);
+    hash_move = tt.read(tt.index(p, Us)).move;
   }
 
   // 13. Ordering, or at the frontier the selective list.
@@ -455,19 +456,19 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   Move* end;
   if (depth_plies >= DEEP_NODE_PLIES || in_check) {
     end = generate_moves<Us>(p, sets, move, list.data());
-    order_moves<Us>(list.data(), hash_move, move, p, sets);
+    order_moves<Us>(list.data(), hash_move, move, p, sets, w.ordering);
   } else {
     if (material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta)) return beta;
-    const int32_t stand_pat = cached_evaluate(Us, p, sets);
+    const int32_t stand_pat = w.eval_cache.evaluate(Us, p, sets, w.eval);
     if (stand_pat > alpha) {
       if (stand_pat >= beta) return stand_pat;
       alpha = stand_pat;
     }
     if (depth_plies == 2) {
       generate_moves<Us>(p, sets, move, list.data());
-      end = select_frontier_moves<Us>(list.data(), hash_move, move, true, p);
+      end = select_frontier_moves<Us>(list.data(), hash_move, move, true, p, w.ordering);
     } else {
-      end = generate_frontier_captures<Us>(p, sets, hash_move, move, list.data());
+      end = generate_frontier_captures<Us>(p, sets, hash_move, move, list.data(), w.ordering);
     }
     if (end == list.data()) return stand_pat;
   }
@@ -489,27 +490,27 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
     brought_forward = children_probe && at + 1 != end;
     if (brought_forward) {
       const Move following = next_best(at + 1, end) & MOVE_MASK;
-      __builtin_prefetch(&tt_table[tt_index_of_key(likely_key_low<Us>(p, following), THEM)]);
+      tt.prefetch(tt.index_of_key(likely_key_low<Us>(p, following), THEM));
     }
     const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
     int32_t v;
     if (legal == 0) {
-      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
+      v = -node<THEM>(w, m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
       if (v == -ILLEGAL_MOVE_SCORE) continue;
     } else {
-      v = -node<THEM>(m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p, sets);
+      v = -node<THEM>(w, m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p, sets);
       if (v == -ILLEGAL_MOVE_SCORE) continue;
-      if (v > alpha && v < beta) v = -node<THEM>(m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
+      if (v > alpha && v < beta) v = -node<THEM>(w, m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
     }
     ++legal;
     last_legal = m;
     if (v > alpha) {
       if (v >= beta) {
-        record_fail_high(Us, m, move, ply, depth_plies);
-        tt_store(p, Us, TT_LOWER, depth_plies, v, m);
+        w.ordering.record_fail_high(Us, m, move, ply, depth_plies);
+        tt.store(p, Us, TT_LOWER, depth_plies, v, m);
         return v;
       }
-      splice_pv(ply);
+      splice_pv(w.pv, ply);
       alpha = v;
       best = m;
     }
@@ -519,46 +520,47 @@ int32_t full_width(Move move, int32_t flags, int32_t passed_depth, int32_t depth
   if (in_check && legal == 1 && alpha <= alpha0) {
     // A single reply to check that fails low is searched once more, a ply
     // deeper.
-    const int32_t v = -node<THEM>(last_legal, inherited, depth, -beta, -alpha, p, sets);
+    const int32_t v = -node<THEM>(w, last_legal, inherited, depth, -beta, -alpha, p, sets);
     if (v >= beta) {
-      tt_store(p, Us, TT_LOWER, depth_plies, v, last_legal);
+      tt.store(p, Us, TT_LOWER, depth_plies, v, last_legal);
       return v;
     }
     if (v > alpha) {
-      splice_pv(ply);
+      splice_pv(w.pv, ply);
       alpha = v;
       best = last_legal;
     }
   }
   if (legal == 0) {
     if (in_check) {
-      tt_store(p, Us, TT_EXACT, depth_plies, ply - MATE_SCORE, 0);
+      tt.store(p, Us, TT_EXACT, depth_plies, ply - MATE_SCORE, 0);
       return ply - MATE_SCORE;
     }
     // Stalemate; a frontier list may lack the quiet moves, so there it
     // proves nothing.
     if (depth_plies >= DEEP_NODE_PLIES) {
-      tt_store(p, Us, TT_EXACT, depth_plies, draw_value(Us), 0);
-      return draw_value(Us);
+      tt.store(p, Us, TT_EXACT, depth_plies, draw_value(w.shared, Us), 0);
+      return draw_value(w.shared, Us);
     }
   }
   if (alpha == alpha0) {
-    tt_store(p, Us, TT_UPPER, depth_plies, alpha, 0);
+    tt.store(p, Us, TT_UPPER, depth_plies, alpha, 0);
     return alpha;
   }
-  tt_store(p, Us, TT_EXACT, depth_plies, alpha, best);
-  record_history(Us, best, depth_plies);
+  tt.store(p, Us, TT_EXACT, depth_plies, alpha, best);
+  w.ordering.record_history(Us, best, depth_plies);
   return alpha;
 }
 
 // The captures-only search below the horizon. It detects no check, uses no
 // table and tests no repetition; the side to move may always stand pat.
 template <int32_t Us>
-int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets, bool material_tested) {
+int32_t quiescence(SearchWorker& w, int32_t depth, int32_t alpha, int32_t beta, Position& p, const BoardSets& sets,
+                   bool material_tested) {
   constexpr int32_t THEM = Us ^ 1;
   if (!material_tested && material_is_futile<Us>(p.material, p.piece_count[WHITE], p.piece_count[BLACK], beta))
     return beta;
-  const int32_t stand_pat = cached_evaluate(Us, p, sets);
+  const int32_t stand_pat = w.eval_cache.evaluate(Us, p, sets, w.eval);
   if (stand_pat > alpha) {
     if (stand_pat >= beta) return stand_pat;
     alpha = stand_pat;
@@ -569,10 +571,10 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, cons
   if (end == list.data()) return stand_pat;
   for (Move* at = list.data(); at != end; ++at) {
     const Move m = next_best(at, end) & MOVE_MASK;
-    const int32_t v = -node<THEM>(m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
+    const int32_t v = -node<THEM>(w, m, CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
     if (v == -ILLEGAL_MOVE_SCORE) continue;
     if (v > alpha) {
-      splice_pv(p.ply);
+      splice_pv(w.pv, p.ply);
       if (v >= beta) return v;
       alpha = v;
     }
@@ -582,17 +584,18 @@ int32_t quiescence(int32_t depth, int32_t alpha, int32_t beta, Position& p, cons
 
 }  // namespace
 
-int32_t search_white(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
-  return node<WHITE>(move, flags, depth, alpha, beta, parent, board_sets_of(parent));
+int32_t search_white(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta,
+                     const Position& parent) {
+  return node<WHITE>(w, move, flags, depth, alpha, beta, parent, board_sets_of(parent));
 }
 
-int32_t search_black(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent) {
-  return node<BLACK>(move, flags, depth, alpha, beta, parent, board_sets_of(parent));
+int32_t search_black(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta,
+                     const Position& parent) {
+  return node<BLACK>(w, move, flags, depth, alpha, beta, parent, board_sets_of(parent));
 }
 
-int32_t draw_value(int32_t side) {
-  const int32_t d = draw_score.load(std::memory_order_relaxed);
-  return side == root_side.load(std::memory_order_relaxed) ? d : -d;
+int32_t draw_value(const SearchShared& shared, int32_t side) {
+  return side == shared.root_side ? shared.draw_score : -shared.draw_score;
 }
 
 void debug_trace(int32_t code) {

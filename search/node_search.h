@@ -7,7 +7,6 @@
 // captures-only quiescence search.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "board/position.h"
@@ -31,26 +30,24 @@ constexpr int32_t IID_SEARCH = 0x400;   // set by internal iterative deepening, 
 constexpr int32_t REDUCED = 0x800;      // the hopeless-position reduction has been applied
 constexpr int32_t INHERITED_FLAGS = 0xF80;
 
-// Extensions and the hopeless reduction apply only up to this ply.
-extern int32_t extension_ply_limit;
-
 // Thrown by a node that finds search_abort set on entry, and caught where
 // the root search marked its return point: every frame in between is left
 // without doing anything more.
 struct SearchAborted {};
 
-int32_t search_white(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent);
-int32_t search_black(Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta, const Position& parent);
+class SearchWorker;
+struct SearchShared;
 
-// The value of a draw for `side` to move: draw_score for the root's side,
-// its negation for the other.
-int32_t draw_value(int32_t side);
+// w: the search thread's worker, whose tables and counts the node uses.
+int32_t search_white(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta,
+                     const Position& parent);
+int32_t search_black(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta,
+                     const Position& parent);
+
+// The value of a draw for `side` to move: the draw score for the root's
+// side, its negation for the other.
+int32_t draw_value(const SearchShared& shared, int32_t side);
 
 // Writes "KN <tick> code <code>" to the debug trace (never standard output).
 void debug_trace(int32_t code);
 
-// For tests and tools: when node_count reaches node_limit (0: never), the
-// node sets search_abort and abandons the search; on_node_limit, when set,
-// runs first.
-extern uint32_t node_limit;
-extern void (*on_node_limit)();

@@ -27,7 +27,7 @@ constexpr CastlingHome CASTLING_HOMES[4] = {
 
 }  // namespace
 
-bool position_is_ok(const Position& p, std::string* why) {
+bool position_is_ok(const Position& p, const RootTables& tables, std::string* why) {
   if (p.type[EMPTY] != -1) return fail(why, "type[32] is " + num(p.type[EMPTY]));
   if (p.square[WHITE_KING_SLOT] < 0 || p.square[BLACK_KING_SLOT] < 0) return fail(why, "a king is off the board");
   for (int32_t s = 0; s < 64; ++s) {
@@ -75,7 +75,7 @@ bool position_is_ok(const Position& p, std::string* why) {
       piece_material[colour] += p.value[slot];
     }
     if (t != KING) material += colour == WHITE ? p.value[slot] : -p.value[slot];
-    piece_square += colour == WHITE ? white_piece_square[t][s] : -black_piece_square[t][s];
+    piece_square += colour == WHITE ? tables.white_piece_square[t][s] : -tables.black_piece_square[t][s];
   }
   for (int32_t c = WHITE; c <= BLACK; ++c) {
     if (p.piece_count[c] != pieces[c]) return fail(why, "piece_count[" + num(c) + "] " + num(p.piece_count[c]) + " for " + num(pieces[c]));
@@ -95,9 +95,9 @@ bool position_is_ok(const Position& p, std::string* why) {
   return true;
 }
 
-void require_position_ok(const Position& p, Move move) {
+void require_position_ok(const Position& p, const RootTables& tables, Move move) {
   std::string why;
-  if (position_is_ok(p, &why)) return;
+  if (position_is_ok(p, tables, &why)) return;
   std::fprintf(stderr, "inconsistent position after move %04x: %s\n", static_cast<unsigned>(move & MOVE_MASK), why.c_str());
   std::abort();
 }

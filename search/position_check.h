@@ -8,15 +8,16 @@
 #include <string>
 
 #include "board/position.h"
+#include "eval/root_preparation.h"
 
 // Checks board and slots agree, type[32] is -1, both kings stand, castling
 // states of 0 have king and rook at home, and that the counts, material,
 // piece material, values by type, pawn files, piece-square balance and both
 // keys are what the men give (the piece-square tables and values are those
-// of the last root preparation). On failure returns false and, when `why`
-// is given, describes the first difference.
-bool position_is_ok(const Position& p, std::string* why = nullptr);
+// of the root preparation that made `tables`). On failure returns false and,
+// when `why` is given, describes the first difference.
+bool position_is_ok(const Position& p, const RootTables& tables, std::string* why = nullptr);
 
 // Runs position_is_ok and, on failure, reports the move and the difference
 // on standard error and aborts: used where the search checks itself.
-void require_position_ok(const Position& p, Move move);
+void require_position_ok(const Position& p, const RootTables& tables, Move move);

@@ -1,9 +1,12 @@
-// Storage for the principal variations: one block of 820 nodes carved into
-// 40 singly linked lists, pv_chain[k] holding 41 - k nodes for the node at
-// ply k. The search threads variations through them by exchanging links.
+// The principal variations of one search thread: one block of 820 nodes
+// carved into 40 singly linked lists, chain(k) holding 41 - k nodes for the
+// node at ply k. The search threads variations through them by exchanging
+// links. Besides, the variation as a plain line of moves.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "board/position.h"
 
@@ -15,11 +18,22 @@ struct PvNode {
 constexpr int32_t PV_MAX_PLY = 40;
 constexpr int32_t PV_NODE_COUNT = 820;  // 40 + 39 + ... + 1
 
-// pv_chain[1] ... pv_chain[40]; entry 0 is unused.
-extern PvNode* pv_chain[PV_MAX_PLY + 1];
+// A principal variation: up to 39 moves, ended by a 0 entry.
+constexpr int32_t PV_LENGTH = 40;
+using PvLine = std::array<Move, PV_LENGTH>;
 
-// Carves the lists out of a freshly allocated block. Returns 0, or -1 when
-// the block cannot be allocated (nothing is built then).
-int32_t build_pv_lists();
-// Releases the block; the chains are empty afterwards.
-void free_pv_lists();
+class PvChains {
+ public:
+  // Carves the lists out of a block of its own.
+  PvChains();
+  PvChains(const PvChains&) = delete;
+  PvChains& operator=(const PvChains&) = delete;
+
+  // The head of the chain of ply k, 1 <= k <= 40.
+  PvNode*& chain(int32_t ply) { return heads_[ply]; }
+  const PvNode* chain(int32_t ply) const { return heads_[ply]; }
+
+ private:
+  std::vector<PvNode> block_;
+  PvNode* heads_[PV_MAX_PLY + 1] = {};  // entry 0 is unused
+};

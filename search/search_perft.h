@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/root_preparation.h"
 
-// root must be prepared as a search root (keys and root preparation).
-// check_positions: run the consistency check after every copy-make and
-// abort on the first inconsistency.
-uint64_t search_perft(const Position& root, int32_t side, int32_t depth, bool check_positions);
+// root must be prepared as a search root (keys and the root preparation
+// that made `tables`). check_positions: run the consistency check after
+// every copy-make and abort on the first inconsistency.
+uint64_t search_perft(const Position& root, const RootTables& tables, int32_t side, int32_t depth,
+                      bool check_positions);

@@ -3,29 +3,20 @@
 // root search asks should_stop after every root move and every iteration.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-// Set when the search must unwind now: by the driver's stop, by the maximum
-// time running out, and by iterative deepening when it decides to stop.
-extern std::atomic<int32_t> search_abort;
-// Set when the target time has run out.
-extern std::atomic<int32_t> time_up;
-// The two countdowns, in ticks of 100 ms; they run on below 0 until the
-// timer is stopped.
-extern std::atomic<int32_t> soft_ticks;
-extern std::atomic<int32_t> hard_ticks;
+#include "search/search_shared.h"
 
 constexpr uint32_t TIMER_PERIOD_MS = 100;
 
 // Clears time_up, sets the countdowns and starts the timer. Returns 1 when
 // the timer cannot be created, else 0.
-int32_t start_timer(int32_t target_ticks, int32_t max_ticks);
+int32_t start_timer(SearchShared& shared, int32_t target_ticks, int32_t max_ticks);
 // Stops the timer; when it returns no tick is running or will run.
-void stop_timer();
-// The timer's routine: one tick of both countdowns. Ticks of any timer but
-// the current one are ignored.
-void timer_tick(uint32_t timer_id);
+void stop_timer(SearchShared& shared);
+// The timer's routine: one tick of both countdowns of `shared`. Ticks of any
+// timer but its current one are ignored.
+void timer_tick(uint32_t timer_id, void* shared);
 
 // What the root search has seen so far, for the stop decision.
 struct SearchProgress {
@@ -41,4 +32,4 @@ constexpr int32_t SCORE_DROP = -133;
 
 // 1 when the search should stop now. change: the best score minus the
 // previous iteration's; depth: the iteration's depth.
-int32_t should_stop(int32_t change, int32_t depth, const SearchProgress& progress);
+int32_t should_stop(const SearchShared& shared, int32_t change, int32_t depth, const SearchProgress& progress);

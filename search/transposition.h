@@ -1,21 +1,24 @@
-// The transposition table.
+// The transposition table, shared by every search thread.
+//
+// An entry holds, for one position, the high word of its key, a 16-bit check
+// (the upper half of the key's low word), a score, a move, the entry's type,
+// depth and ply, and the age of the search that stored it. It is kept as two
+// 64-bit words, each read and written whole:
+//   data word: score (bits 0-15), move (16-31), flags (32-47: type 0-2,
+//              depth 3-8, ply 9-14), age (48-55);
+//   key word:  key (bits 0-31) and check (32-47), stored XOR the data word.
+// Threads read and write entries without a lock. A reader that meets an
+// entry half written by another thread (one word new, the other old) gets a
+// key word that no longer decodes to the position's key, so the entry is not
+// taken for this position; bits 48-63 of the decoded key word, always 0 as
+// written, are checked too. A hash move read from the table is only ever
+// used to reorder generated moves, so no race can make an illegal move.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/position.h"
-#include "board/repetition.h"
-
-// One packed entry. flags: bits 0-2 type, 3-8 depth, 9-14 ply, bit 15 zero.
-struct __attribute__((packed)) TtEntry {
-  uint32_t key;    // high word of hash_key
-  uint16_t check;  // upper 16 bits of the low word of hash_key
-  int16_t score;
-  uint16_t move;
-  uint16_t flags;
-  uint8_t age;
-};
-static_assert(sizeof(TtEntry) == 13);
 
 constexpr uint32_t TT_EMPTY = 0;
 constexpr uint32_t TT_LOWER = 1;
@@ -23,59 +26,122 @@ constexpr uint32_t TT_UPPER = 2;
 constexpr uint32_t TT_EXACT = 3;
 constexpr uint32_t TT_MOVE_ONLY = 4;
 
-// The repetition table of the search: a copy of the game's that the search
-// extends along its path.
-extern RepEntry* search_rep_table;
-void copy_rep_table(const RepEntry* game_table);
+struct alignas(16) TtEntry {
+  std::atomic<uint64_t> key_word{0};
+  std::atomic<uint64_t> data_word{0};
+};
+static_assert(sizeof(TtEntry) == 16);
 
-extern TtEntry* tt_table;
-extern uint32_t tt_mask;
-extern uint8_t tt_age;
-
-// Index of a position's entry: the low key word under the mask, its lowest
-// bit replaced by the side to move, so the two sides to move of one
-// placement use two adjacent entries.
-inline uint32_t tt_index_of_key(uint32_t key_low, int32_t side) {
-  return ((key_low & tt_mask) & ~1u) | static_cast<uint32_t>(side);
-}
-inline uint32_t tt_index(const Position& p, int32_t side) { return tt_index_of_key(p.hash_key[0], side); }
-
-// Allocates the search's repetition table (the first time only) and
-// replaces the transposition table with 2^n entries (n bounded to 21..24,
-// retried with smaller exponents down to 13 while memory is short), then
-// clears it and allocates a cleared pawn hash table of 2^n / 8 entries.
-// Returns the exponent used, or -1.
-int32_t tt_allocate(int32_t n);
-void tt_free();
-void tt_clear();
-void tt_new_search();
+// An entry's fields, as a probe reads them.
+struct TtData {
+  uint32_t key = 0;    // high word of hash_key
+  uint16_t check = 0;  // upper 16 bits of the low word of hash_key
+  int16_t score = 0;
+  uint16_t move = 0;
+  uint16_t flags = 0;  // bits 0-2 type, 3-8 depth, 9-14 ply
+  uint8_t age = 0;
+};
 
 // Field packing of an entry's flags.
 constexpr uint16_t tt_pack_flags(uint32_t type, int32_t depth_plies, int32_t ply) {
   return static_cast<uint16_t>(type | ((static_cast<uint32_t>(depth_plies) & 63) << 3) |
                                ((static_cast<uint32_t>(ply) & 63) << 9));
 }
-constexpr uint32_t tt_type(const TtEntry& e) { return e.flags & 7u; }
-constexpr int32_t tt_depth(const TtEntry& e) { return (e.flags >> 3) & 63; }
-constexpr int32_t tt_ply(const TtEntry& e) { return (e.flags >> 9) & 63; }
+constexpr uint32_t tt_type(const TtData& e) { return e.flags & 7u; }
+constexpr int32_t tt_depth(const TtData& e) { return (e.flags >> 3) & 63; }
+constexpr int32_t tt_ply(const TtData& e) { return (e.flags >> 9) & 63; }
 // The 16-bit check of a position: the upper half of the key's low word.
 constexpr uint16_t tt_check(const Position& p) { return static_cast<uint16_t>(p.hash_key[0] >> 16); }
 
-// Stores a search result for the position with `side` to move. The entry
-// is replaced only when it is empty, was stored at no greater depth, or
-// belongs to another search.
-inline void tt_store(const Position& p, int32_t side, uint32_t type, int32_t depth_plies, int32_t score, Move move) {
-  TtEntry& e = tt_table[tt_index(p, side)];
-  if (tt_type(e) != TT_EMPTY && depth_plies < tt_depth(e) && e.age == tt_age) return;
-  e.key = p.hash_key[1];
-  e.check = tt_check(p);
-  e.score = static_cast<int16_t>(score);
-  e.move = static_cast<uint16_t>(move & MOVE_MASK);
-  e.flags = tt_pack_flags(type, depth_plies, p.ply);
-  e.age = tt_age;
+namespace tt_words {
+constexpr uint64_t data_of(const TtData& e) {
+  return static_cast<uint16_t>(e.score) | (uint64_t{e.move} << 16) | (uint64_t{e.flags} << 32) |
+         (uint64_t{e.age} << 48);
 }
+constexpr uint64_t key_of(const TtData& e) { return e.key | (uint64_t{e.check} << 32); }
+}  // namespace tt_words
 
-// Plants the stored principal variation into the table as move-only
-// entries, from `position` with `side` to move, so that the next iteration
-// searches it first.
-void pv_to_table(int32_t side, const Position& position);
+class TranspositionTable {
+ public:
+  TranspositionTable() = default;
+  ~TranspositionTable() { release(); }
+  TranspositionTable(const TranspositionTable&) = delete;
+  TranspositionTable& operator=(const TranspositionTable&) = delete;
+
+  // Replaces the table with 2^n entries (n bounded to 21..24, retried with
+  // smaller exponents down to 13 while memory is short) and clears it.
+  // Returns the exponent used, or -1 (no table then).
+  int32_t allocate(int32_t n);
+  void release();
+  // Zeroes every entry and sets the age to 0.
+  void clear();
+  // Advances the age once per search: 255 becomes 1, so 0 belongs to a
+  // freshly cleared table only. Called before any search thread starts.
+  void new_search() { age_ = age_ == 255 ? 1 : static_cast<uint8_t>(age_ + 1); }
+  // The age entries are stored with; a take-back sets it to 0 as a clear does.
+  uint8_t age() const { return age_; }
+  void set_age(uint8_t age) { age_ = age; }
+
+  bool allocated() const { return entries_ != nullptr; }
+  uint32_t mask() const { return mask_; }
+  int32_t exponent() const { return exponent_; }
+
+  // Index of a position's entry: the low key word under the mask, its
+  // lowest bit replaced by the side to move, so the two sides to move of one
+  // placement use two adjacent entries.
+  uint32_t index_of_key(uint32_t key_low, int32_t side) const {
+    return ((key_low & mask_) & ~1u) | static_cast<uint32_t>(side);
+  }
+  uint32_t index(const Position& p, int32_t side) const { return index_of_key(p.hash_key[0], side); }
+  void prefetch(uint32_t index) const { __builtin_prefetch(&entries_[index]); }
+
+  // The entry at an index as it reads now. Type 0 (empty) when the two words
+  // do not belong together.
+  TtData read(uint32_t index) const {
+    const TtEntry& e = entries_[index];
+    const uint64_t data = e.data_word.load(std::memory_order_relaxed);
+    const uint64_t key = e.key_word.load(std::memory_order_relaxed) ^ data;
+    if ((key >> 48) != 0) return TtData{};
+    TtData d;
+    d.key = static_cast<uint32_t>(key);
+    d.check = static_cast<uint16_t>(key >> 32);
+    d.score = static_cast<int16_t>(data);
+    d.move = static_cast<uint16_t>(data >> 16);
+    d.flags = static_cast<uint16_t>(data >> 32);
+    d.age = static_cast<uint8_t>(data >> 48);
+    return d;
+  }
+  void write(uint32_t index, const TtData& d) {
+    TtEntry& e = entries_[index];
+    const uint64_t data = tt_words::data_of(d);
+    e.key_word.store(tt_words::key_of(d) ^ data, std::memory_order_relaxed);
+    e.data_word.store(data, std::memory_order_relaxed);
+  }
+
+  // Stores a search result for the position with `side` to move. The entry
+  // is replaced only when it is empty, was stored at no greater depth, or
+  // belongs to another search.
+  void store(const Position& p, int32_t side, uint32_t type, int32_t depth_plies, int32_t score, Move move) {
+    const uint32_t i = index(p, side);
+    const TtData old = read(i);
+    if (tt_type(old) != TT_EMPTY && depth_plies < tt_depth(old) && old.age == age_) return;
+    TtData d;
+    d.key = p.hash_key[1];
+    d.check = tt_check(p);
+    d.score = static_cast<int16_t>(score);
+    d.move = static_cast<uint16_t>(move & MOVE_MASK);
+    d.flags = tt_pack_flags(type, depth_plies, p.ply);
+    d.age = age_;
+    write(i, d);
+  }
+
+  // How full the table is for this search, in thousandths: the share of the
+  // first thousand entries stored by it.
+  int32_t permill_full() const;
+
+ private:
+  TtEntry* entries_ = nullptr;
+  uint32_t mask_ = 0;
+  int32_t exponent_ = 0;
+  uint8_t age_ = 0;
+};

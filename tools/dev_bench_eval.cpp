@@ -11,7 +11,6 @@
 
 #include "board/position.h"
 #include "board/game.h"
-#include "driver/engine.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "tools/dev_commands.h"
@@ -73,7 +72,7 @@ uint32_t mix(uint32_t x) {
   return x;
 }
 
-BenchResult run(std::vector<BenchRoot>& roots, int32_t passes, bool cold) {
+BenchResult run(std::vector<BenchRoot>& roots, int32_t passes, bool cold, const EvalContext& context) {
   int64_t checksum = 0;
   uint32_t counter = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -84,7 +83,7 @@ BenchResult run(std::vector<BenchRoot>& roots, int32_t passes, bool cold) {
         root.position.pawn_key[0] = mix(counter);
         root.position.pawn_key[1] = counter;
       }
-      checksum += evaluate(root.side, root.position);
+      checksum += evaluate(root.side, root.position, context);
     }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   return {elapsed.count(), static_cast<int64_t>(passes) * static_cast<int64_t>(roots.size()), checksum};
@@ -111,9 +110,10 @@ int run_bench_eval(const DevArguments& arguments) {
       std::fprintf(stderr, "trevask-dev bench-eval: cannot set up '%s'\n", fen);
       return 1;
     }
-    roots.push_back({game.search_position, side});
+    roots.push_back({dev_eval_state().game.search_position, side});
   }
-  if (!pawn_hash_allocate(BENCH_PAWN_HASH_ENTRIES)) {
+  DevEvalState& state = dev_eval_state();
+  if (!state.pawn_hash.allocate(BENCH_PAWN_HASH_ENTRIES)) {
     std::fprintf(stderr, "trevask-dev bench-eval: no memory for the pawn hash table\n");
     return 1;
   }
@@ -122,11 +122,12 @@ int run_bench_eval(const DevArguments& arguments) {
   // those of the last position set up, the same for both runs. The two
   // checksums agree when the cached and the computed pawn scores do.
   std::printf("%zu positions, %d passes\n", roots.size(), passes);
-  run(roots, 1, false);  // fill the table
-  const BenchResult warm = run(roots, passes, false);
-  const BenchResult cold = run(roots, passes, true);
+  const EvalContext context = state.context();
+  run(roots, 1, false, context);  // fill the table
+  const BenchResult warm = run(roots, passes, false, context);
+  const BenchResult cold = run(roots, passes, true, context);
   report("warm pawn hash", warm);
   report("cold pawn hash", cold);
-  pawn_hash_free();
+  state.pawn_hash.release();
   return 0;
 }

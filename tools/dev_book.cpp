@@ -12,7 +12,6 @@
 
 #include "board/apply.h"
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/notation.h"
 #include "board/setup.h"
 #include "driver/book.h"
@@ -57,7 +56,7 @@ std::vector<std::string> split_fields(const std::string& text) {
 // passant square counts where a pawn of the side to move stands ready to
 // take, the rule the Game follows. The capture is then added to the list of
 // moves, so that a book move taking en passant can be written.
-void apply_fen_rights(const std::string& fen, MoveList& moves) {
+void apply_fen_rights(Game& game, const std::string& fen, MoveList& moves) {
   const std::vector<std::string> fields = split_fields(fen);
   if (fields.size() >= 3) {
     const char letters[] = {'K', 'Q', 'k', 'q'};
@@ -135,6 +134,7 @@ int run_book(const DevArguments& arguments) {
     return 2;
   }
   const std::string& fen = positional.front();
+  Game game;
   create_game(game);
   use_english_piece_letters();
   if (setup_from_fen(game, fen.c_str()) != 0) {
@@ -142,7 +142,7 @@ int run_book(const DevArguments& arguments) {
     return 2;
   }
   MoveList moves;
-  apply_fen_rights(fen, moves);
+  apply_fen_rights(game, fen, moves);
   const std::string key = write_fen(game);
   std::printf("key %s\n", key.c_str());
   if (access(path.c_str(), R_OK) != 0) {

@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "board/game.h"
+#include "eval/evaluate.h"
+#include "eval/pawn_hash.h"
+#include "eval/root_preparation.h"
+
 using DevArguments = std::vector<std::string_view>;
 
 // perft "<FEN>" <depth>: the leaf count, as "nodes <N>".
@@ -44,7 +49,28 @@ int run_make_book(const DevArguments& arguments);
 // its games, points and weight.
 int run_book(const DevArguments& arguments);
 
-// Sets the Game up from FEN text and prepares its search position as a
-// search root: keys, root_side and the evaluation's root preparation.
+// The evaluation tools' state: a Game to set positions up in, the tables of
+// the last root preparation, a pawn hash table (allocated by the tool that
+// wants one) and the root side and draw score the evaluations see.
+struct DevEvalState {
+  DevEvalState() { create_game(game); }
+  Game game;
+  RootTables tables;
+  PawnHashTable pawn_hash;
+  int32_t root_side = WHITE;
+  int32_t draw_score = 0;
+  // What an evaluation reads: with or without the pawn hash table.
+  EvalContext context(bool with_table = true) {
+    EvalContext c;
+    c.tables = &tables;
+    c.pawn_hash = with_table ? &pawn_hash : nullptr;
+    c.draw_for_white = draw_score_for_white(draw_score, root_side);
+    return c;
+  }
+};
+DevEvalState& dev_eval_state();
+
+// Sets the tools' Game up from FEN text and prepares its search position as
+// a search root: keys, the root side and the evaluation's root preparation.
 // Returns setup_from_fen's result; side receives the side to move.
 int32_t set_up_eval_root(const std::string& fen, int32_t& side);

@@ -4,10 +4,8 @@
 #include <string>
 
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "board/shared_settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
@@ -20,20 +18,22 @@ constexpr uint32_t DEV_PAWN_HASH_ENTRIES = 1u << 16;
 
 }  // namespace
 
+DevEvalState& dev_eval_state() {
+  static DevEvalState state;
+  return state;
+}
+
 int32_t set_up_eval_root(const std::string& fen, int32_t& side) {
-  static bool game_created = false;
-  if (!game_created) {
-    create_game(game);
-    game_created = true;
-  }
+  DevEvalState& state = dev_eval_state();
+  Game& game = state.game;
   const int32_t result = setup_from_fen(game, fen.c_str());
   if (result != 0) return result;
   load_search_position(game);
   Position& root = game.search_position;
   side = game.side_to_move;
-  root_side.store(side, std::memory_order_relaxed);
+  state.root_side = side;
   compute_keys(root);
-  prepare_evaluation(root);
+  prepare_evaluation(root, state.tables);
   return 0;
 }
 
@@ -51,14 +51,15 @@ int run_eval(const DevArguments& arguments) {
                  fen.c_str());
     return 2;
   }
-  if (!pawn_hash_allocate(DEV_PAWN_HASH_ENTRIES)) {
+  DevEvalState& state = dev_eval_state();
+  if (!state.pawn_hash.allocate(DEV_PAWN_HASH_ENTRIES)) {
     std::fprintf(stderr, "trevask-dev eval: no memory for the pawn hash table\n");
     return 1;
   }
-  Position& root = game.search_position;
-  const EvalTerms terms = evaluate_terms(side, root);
-  const int32_t score = evaluate(side, root);
-  pawn_hash_free();
+  Position& root = state.game.search_position;
+  const EvalTerms terms = evaluate_terms(side, root, state.context());
+  const int32_t score = evaluate(side, root, state.context());
+  state.pawn_hash.release();
   std::printf("side %s\n", side == WHITE ? "white" : "black");
   std::printf("phase %d\n", terms.phase);
   std::printf("M %d\n", terms.material);

@@ -27,9 +27,7 @@
 
 #include "board/apply.h"
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/position.h"
-#include "board/shared_settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
@@ -130,7 +128,7 @@ class Signature {
 
 // The counters that copy-make keeps, recomputed from the board against the
 // tables of the current root.
-void bring_counters_up_to_date(Position& p) {
+void bring_counters_up_to_date(Position& p, const RootTables& tables) {
   p.piece_count[WHITE] = p.piece_count[BLACK] = 0;
   p.pawn_count[WHITE] = p.pawn_count[BLACK] = 0;
   p.piece_material[WHITE] = p.piece_material[BLACK] = 0;
@@ -151,7 +149,7 @@ void bring_counters_up_to_date(Position& p) {
       ++p.piece_count[colour];
       p.piece_material[colour] += p.value[slot];
     }
-    p.piece_square += colour == WHITE ? white_piece_square[t][sq] : -black_piece_square[t][sq];
+    p.piece_square += colour == WHITE ? tables.white_piece_square[t][sq] : -tables.black_piece_square[t][sq];
   }
   compute_keys(p);
 }
@@ -203,28 +201,27 @@ void count(Corpus& corpus, const Position& p, int32_t phase) {
   if (has_promoted_piece(p)) ++corpus.with_promoted;
 }
 
-void fold_pawn_pair(Signature& signature, const Position& p) {
-  const uint32_t i = (p.pawn_key[0] & ~1u) & pawn_hash_mask;
-  signature.add(pawn_hash_table[i]);
-  signature.add(pawn_hash_table[i | 1u]);
+void fold_pawn_pair(Signature& signature, const Position& p, const PawnHashTable& table) {
+  const uint32_t i = (p.pawn_key[0] & ~1u) & table.mask();
+  signature.add(table.entries()[i]);
+  signature.add(table.entries()[i | 1u]);
 }
 
 // Every evaluation of one position, folded into the signature: with the
 // shared table (a hit or a miss), at once again (a hit), and twice without a
 // table. Nothing but the phase may change in the Position.
-void witness(Corpus& corpus, const Position& node, int32_t side, PawnHashEntry* shared_table, int32_t& phase) {
+void witness(Corpus& corpus, const Position& node, int32_t side, DevEvalState& state, int32_t& phase) {
   Signature& s = corpus.signature;
   for (const bool with_table : {true, false}) {
-    pawn_hash_table = with_table ? shared_table : nullptr;
-    pawn_hash_mask = with_table ? SIGNATURE_PAWN_HASH_ENTRIES - 1 : 0;
+    const EvalContext context = state.context(with_table);
     Position first = node;
-    const EvalTerms terms = evaluate_terms(side, first);
+    const EvalTerms terms = evaluate_terms(side, first, context);
     s.add(terms);
     s.add(first.phase);
     Position second = node;
-    s.add(evaluate(side, second));
+    s.add(evaluate(side, second, context));
     s.add(second.phase);
-    if (with_table) fold_pawn_pair(s, node);
+    if (with_table) fold_pawn_pair(s, node, state.pawn_hash);
     corpus.evaluations += 2;
     for (const Position* after : {&first, &second}) {
       Position expected = node;
@@ -236,18 +233,16 @@ void witness(Corpus& corpus, const Position& node, int32_t side, PawnHashEntry* 
     }
     phase = first.phase;
   }
-  pawn_hash_table = shared_table;
-  pawn_hash_mask = SIGNATURE_PAWN_HASH_ENTRIES - 1;
 }
 
-void play_game(Corpus& corpus, int32_t limit, const char* fen, int32_t max_plies, Random& random,
-               PawnHashEntry* table) {
+void play_game(Corpus& corpus, int32_t limit, const char* fen, int32_t max_plies, Random& random) {
+  DevEvalState& state = dev_eval_state();
   int32_t side = WHITE;
   if (set_up_eval_root(fen, side) != 0) {
     std::fprintf(stderr, "trevask-dev eval-signature: cannot set up '%s'\n", fen);
     std::exit(1);
   }
-  Position line = game.search_position;
+  Position line = state.game.search_position;
   MoveList list;
   if (side == WHITE)
     apply_black_move(&list, 0, line);
@@ -259,25 +254,25 @@ void play_game(Corpus& corpus, int32_t limit, const char* fen, int32_t max_plies
     Position node = line;
     if (until_root == 0) {
       // A new search root.
-      root_side.store(side, std::memory_order_relaxed);
+      state.root_side = side;
       compute_keys(node);
-      prepare_evaluation(node);
+      prepare_evaluation(node, state.tables);
       until_root = 1 + random.below(MAX_PLIES_BETWEEN_ROOTS);
     } else {
-      bring_counters_up_to_date(node);
+      bring_counters_up_to_date(node, state.tables);
       node.white_deficit_plies = random.below(4) == 0 ? random.below(6) : 0;
       node.black_deficit_plies = random.below(4) == 0 ? random.below(6) : 0;
     }
     --until_root;
 
     int32_t phase = node.phase;
-    witness(corpus, node, side, table, phase);
+    witness(corpus, node, side, state, phase);
     if (!side_in_check(side, node)) {
       // After a null move the child inherits the phase just written.
       Position null_child = node;
       null_child.phase = phase;
       int32_t null_phase = phase;
-      witness(corpus, null_child, side ^ 1, table, null_phase);
+      witness(corpus, null_child, side ^ 1, state, null_phase);
     }
     count(corpus, node, phase);
     line.phase = phase;  // the next position inherits the phase
@@ -294,9 +289,9 @@ void play_game(Corpus& corpus, int32_t limit, const char* fen, int32_t max_plies
       // The final position is still one the search may evaluate.
       if (corpus.positions < limit) {
         Position last = line;
-        bring_counters_up_to_date(last);
+        bring_counters_up_to_date(last, state.tables);
         int32_t phase = last.phase;
-        witness(corpus, last, side, table, phase);
+        witness(corpus, last, side, state, phase);
         count(corpus, last, phase);
       }
       break;
@@ -312,24 +307,23 @@ int run_eval_signature(const DevArguments& arguments) {
     std::fprintf(stderr, "usage: trevask-dev eval-signature [count]\n");
     return 2;
   }
-  if (!pawn_hash_allocate(SIGNATURE_PAWN_HASH_ENTRIES)) {
+  DevEvalState& state = dev_eval_state();
+  if (!state.pawn_hash.allocate(SIGNATURE_PAWN_HASH_ENTRIES)) {
     std::fprintf(stderr, "trevask-dev eval-signature: no memory for the pawn hash table\n");
     return 1;
   }
-  PawnHashEntry* const table = pawn_hash_table;
   Corpus corpus;
   Random random(0x7265766173ull);
   const int32_t starts = static_cast<int32_t>(std::size(SIGNATURE_POSITIONS));
   for (int32_t g = 0; corpus.positions < limit; ++g) {
-    draw_score.store(DRAW_SCORES[g % 4], std::memory_order_relaxed);
+    state.draw_score = DRAW_SCORES[g % 4];
     if (g % 2 == 0)
-      play_game(corpus, limit, SIGNATURE_POSITIONS[(g / 2) % MIDDLEGAME_STARTS], MAX_MIDDLEGAME_GAME_PLIES, random,
-                table);
+      play_game(corpus, limit, SIGNATURE_POSITIONS[(g / 2) % MIDDLEGAME_STARTS], MAX_MIDDLEGAME_GAME_PLIES, random);
     else
-      play_game(corpus, limit, SIGNATURE_POSITIONS[(g / 2) % starts], MAX_GAME_PLIES, random, table);
+      play_game(corpus, limit, SIGNATURE_POSITIONS[(g / 2) % starts], MAX_GAME_PLIES, random);
   }
-  for (uint32_t i = 0; i < SIGNATURE_PAWN_HASH_ENTRIES; ++i) corpus.signature.add(table[i]);
-  pawn_hash_free();
+  for (uint32_t i = 0; i < SIGNATURE_PAWN_HASH_ENTRIES; ++i) corpus.signature.add(state.pawn_hash.entries()[i]);
+  state.pawn_hash.release();
   std::printf("positions %d evaluations %d\n", corpus.positions, corpus.evaluations);
   std::printf("by phase %d %d %d %d %d %d, with a promoted piece %d\n", corpus.by_phase[0], corpus.by_phase[1],
               corpus.by_phase[2], corpus.by_phase[3], corpus.by_phase[4], corpus.by_phase[5], corpus.with_promoted);

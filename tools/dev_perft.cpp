@@ -4,7 +4,6 @@
 #include <string>
 
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/perft.h"
 #include "eval/root_preparation.h"
 #include "board/keys.h"
@@ -41,7 +40,6 @@ bool read_arguments(const char* command, const DevArguments& arguments, PerftRoo
     return false;
   }
   depth = static_cast<int32_t>(value);
-  create_game(game);
   const std::string fen(arguments[0]);
   const int32_t result = perft_root_from_fen(fen.c_str(), root);
   if (result != 0) {
@@ -64,9 +62,10 @@ int run_perft(const DevArguments& arguments) {
   if (!read_arguments(through_search ? "perft --search" : "perft", rest, root, depth)) return 2;
   uint64_t nodes;
   if (through_search) {
+    RootTables tables;
     compute_keys(root.position);
-    prepare_evaluation(root.position);
-    nodes = search_perft(root.position, root.side, depth, false);
+    prepare_evaluation(root.position, tables);
+    nodes = search_perft(root.position, tables, root.side, depth, false);
   } else {
     nodes = perft(root.position, root.moves, root.side, depth);
   }

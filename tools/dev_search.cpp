@@ -7,19 +7,12 @@
 #include <string>
 
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/notation.h"
 #include "board/setup.h"
-#include "board/shared_settings.h"
+#include "driver/engine.h"
+#include "driver/thinking_output.h"
 #include "platform/tablebase.h"
 #include "search/iterative_deepening.h"
-#include "search/ordering_tables.h"
-#include "search/pv_lists.h"
-#include "board/repetition.h"
-#include "search/root_state.h"
-#include "search/thinking_output.h"
-#include "search/time_control.h"
-#include "search/transposition.h"
 #include "tools/dev_commands.h"
 
 namespace {
@@ -75,58 +68,64 @@ constexpr int32_t DEFAULT_BENCH_DEPTH = 8;
 constexpr int32_t TICKS_PER_SECOND = 10;
 constexpr size_t TABLEBASE_CACHE_BYTES = size_t{16} << 20;
 
-void ensure_engine_state() {
-  static bool ready = false;
-  if (ready) return;
-  create_game(game);
-  if (build_pv_lists() != 0) {
-    std::fprintf(stderr, "trevask-dev: out of memory\n");
-    std::exit(1);
-  }
-  use_english_piece_letters();
-  ready = true;
+// The tool's engine, made at the first search.
+Engine& dev_engine() {
+  static Engine engine;
+  static const bool letters = [] {
+    use_english_piece_letters();
+    return true;
+  }();
+  (void)letters;
+  return engine;
+}
+
+// The thinking lines of `search` (off for the benchmarks).
+XboardReporter& dev_reporter() {
+  static XboardReporter reporter;
+  return reporter;
 }
 
 struct SearchOutcome {
   Move best;
   int32_t score;
   int32_t depth;
-  uint32_t nodes;
+  uint64_t nodes;
   double seconds;  // the search alone, without the set-up
 };
 
 // The engine's first search after start-up: a table of the default size,
 // freshly cleared; ordering tables zero; draw score 0; the game's
-// repetition table as the set-up leaves it.
+// repetition table as the set-up leaves it. threads: the search threads.
 bool first_search(const std::string& fen, int32_t depth_limit, int32_t ticks, SearchOutcome& outcome,
-                  int32_t target_ticks = 0, int32_t max_ticks = 0) {
-  ensure_engine_state();
-  if (tt_allocate(0) < 0) {
+                  int32_t target_ticks = 0, int32_t max_ticks = 0, int32_t threads = 1) {
+  Engine& engine = dev_engine();
+  if (engine.threads() != threads) engine.set_threads(threads);
+  if (engine.allocate_tables(0) < 0) {
     std::fprintf(stderr, "trevask-dev: cannot allocate the transposition table\n");
     return false;
   }
-  clear_killers();
-  clear_countermoves();
-  for (auto& side : history_table) side.fill(0);
-  history_max.fill(0);
-  history_shift = 0;
-  draw_score.store(0);
-  search_abort.store(0);
+  for (SearchWorker* worker : engine.shared.workers) worker->ordering.clear_all();
+  engine.draw_score.store(0);
+  engine.shared.search_abort.store(0);
+  Game& game = engine.game;
   if (setup_from_fen(game, fen.c_str()) != 0) {
     std::fprintf(stderr, "trevask-dev: cannot set up the position '%s'\n", fen.c_str());
     return false;
   }
   load_search_position(game);
-  copy_rep_table(game.repetitions.data());
-  int32_t depth = depth_limit;
-  const auto start = std::chrono::steady_clock::now();
+  SearchLimits limits;
+  limits.depth_limit = depth_limit;
   if (ticks != 0) target_ticks = max_ticks = ticks;
-  outcome.score = iterative_deepening(game.side_to_move, game.root_moves, NO_GUESS, ASPIRATION_WINDOW, 1, target_ticks,
-                                      max_ticks, depth, 1, game.search_position);
+  limits.target_ticks = target_ticks;
+  limits.max_ticks = max_ticks;
+  const auto start = std::chrono::steady_clock::now();
+  const SearchResult result = engine.search(game.side_to_move, game.root_moves, limits, game.search_position,
+                                            game.repetitions.data(), dev_reporter());
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.best = game.root_moves[0] & MOVE_MASK;
-  outcome.depth = depth;
-  outcome.nodes = node_count.load();
+  outcome.score = result.score;
+  outcome.depth = result.depth;
+  outcome.nodes = result.nodes;
   return true;
 }
 
@@ -166,11 +165,11 @@ int run_search(const DevArguments& arguments) {
       return 2;
     }
   }
-  post_enabled.store(1);
+  dev_reporter().post_enabled.store(1);
   SearchOutcome outcome;
   if (!first_search(std::string(arguments[0]), depth_limit, ticks, outcome)) return 2;
-  std::printf("bestmove %s score %d depth %d nodes %u\n", format_move(outcome.best).c_str(), outcome.score,
-              outcome.depth, outcome.nodes);
+  std::printf("bestmove %s score %d depth %d nodes %llu\n", format_move(outcome.best).c_str(), outcome.score,
+              outcome.depth, static_cast<unsigned long long>(outcome.nodes));
   return 0;
 }
 
@@ -180,7 +179,7 @@ int run_bench_time(const DevArguments& arguments) {
     std::fprintf(stderr, "usage: trevask-dev bench-time [searches]\n");
     return 2;
   }
-  post_enabled.store(0);
+  dev_reporter().post_enabled.store(0);
   constexpr int32_t POSITIONS = static_cast<int32_t>(sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS[0]);
   double worst = -1e9;
   for (int32_t i = 0; i < searches; ++i) {
@@ -201,11 +200,20 @@ int run_bench_time(const DevArguments& arguments) {
 
 int run_bench(const DevArguments& arguments) {
   long depth = DEFAULT_BENCH_DEPTH;
-  if (arguments.size() > 1 || (arguments.size() == 1 && !parse_whole_number(arguments[0], 1, 30, depth))) {
-    std::fprintf(stderr, "usage: trevask-dev bench [depth 1-30]\n");
-    return 2;
+  long threads = 1;
+  bool depth_given = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--threads" && i + 1 < arguments.size() &&
+        parse_whole_number(arguments[i + 1], MIN_THREADS, MAX_THREADS, threads)) {
+      ++i;
+    } else if (!depth_given && parse_whole_number(arguments[i], 1, 30, depth)) {
+      depth_given = true;
+    } else {
+      std::fprintf(stderr, "usage: trevask-dev bench [depth 1-30] [--threads 1-64]\n");
+      return 2;
+    }
   }
-  post_enabled.store(0);
+  dev_reporter().post_enabled.store(0);
   uint64_t total = 0;
   uint64_t middlegame_nodes = 0;
   double seconds = 0;
@@ -213,10 +221,11 @@ int run_bench(const DevArguments& arguments) {
   int32_t index = 0;
   for (const char* fen : BENCH_POSITIONS) {
     SearchOutcome outcome;
-    if (!first_search(fen, static_cast<int32_t>(depth), UNLIMITED_TICKS, outcome)) return 2;
+    if (!first_search(fen, static_cast<int32_t>(depth), UNLIMITED_TICKS, outcome, 0, 0, static_cast<int32_t>(threads)))
+      return 2;
     const double took = outcome.seconds;
-    std::printf("%2d %-72s %s %6d %10u\n", index + 1, fen, format_move(outcome.best).c_str(), outcome.score,
-                outcome.nodes);
+    std::printf("%2d %-72s %s %6d %10llu\n", index + 1, fen, format_move(outcome.best).c_str(), outcome.score,
+                static_cast<unsigned long long>(outcome.nodes));
     total += outcome.nodes;
     seconds += took;
     if (index >= FIRST_MIDDLEGAME && index <= LAST_MIDDLEGAME) {
@@ -225,6 +234,12 @@ int run_bench(const DevArguments& arguments) {
     }
     ++index;
   }
+  // With more than one thread the node counts depend on how the threads
+  // met in the table: only one thread gives the signature. The seconds are
+  // the time to the depth.
+  if (threads > 1)
+    std::printf("threads %ld depth %ld seconds %.3f middlegame seconds %.3f\n", threads, depth, seconds,
+                middlegame_seconds);
   std::printf("middlegame nodes %llu nps %.0f\n", static_cast<unsigned long long>(middlegame_nodes),
               middlegame_seconds > 0 ? static_cast<double>(middlegame_nodes) / middlegame_seconds : 0.0);
   std::printf("bench nodes %llu nps %.0f\n", static_cast<unsigned long long>(total),

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "board/game.h"
-#include "driver/engine.h"
 #include "board/perft.h"
 #include "tools/dev_commands.h"
 
@@ -33,7 +32,6 @@ constexpr DeepCount DEEP_COUNTS[] = {
 }  // namespace
 
 int run_bench_perft(const DevArguments&) {
-  create_game(game);
   bool all_match = true;
   double start_nodes_per_second = 0;
   for (const DeepCount& count : DEEP_COUNTS) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/engine.h"
+#include "tests/support/test_engine.h"
 #include "board/apply.h"
 #include "board/game.h"
 #include "board/perft.h"

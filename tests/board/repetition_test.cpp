@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "driver/engine.h"
+#include "tests/support/test_engine.h"
 #include "board/apply.h"
 #include "board/position.h"
 #include "board/keys.h"
 #include "board/repetition.h"
-#include "search/transposition.h"
+#include "search/search_worker.h"
 
 namespace {
 
@@ -91,12 +91,14 @@ TEST_F(Repetition, CopyGivesTheSearchTheGamesTable) {
   const uint32_t index = rep_index(position, BLACK);
   // An entry that an aborted search left claimed.
   const uint32_t stale = (index + 2) & REP_INDEX_MASK;
-  search_rep_table[stale] = RepEntry{1, 1, 3};
-  copy_rep_table(table.data());
-  EXPECT_EQ(search_rep_table[index].key, position.hash_key[1]);
-  EXPECT_EQ(search_rep_table[index].count, 1);
-  EXPECT_EQ(search_rep_table[stale].count, 0);
-  EXPECT_EQ(search_rep_table[stale].ply, 255);
+  SearchShared shared;
+  SearchWorker worker(shared, 0);
+  worker.repetitions[stale] = RepEntry{1, 1, 3};
+  worker.copy_repetitions(table.data());
+  EXPECT_EQ(worker.repetitions[index].key, position.hash_key[1]);
+  EXPECT_EQ(worker.repetitions[index].count, 1);
+  EXPECT_EQ(worker.repetitions[stale].count, 0);
+  EXPECT_EQ(worker.repetitions[stale].ply, 255);
 }
 
 }  // namespace

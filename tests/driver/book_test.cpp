@@ -89,7 +89,7 @@ class BookTest : public ::testing::Test {
   // book_probe on a copy of the Game's root list, as the search calls it.
   int32_t probe(MoveList& list) {
     list = game.root_moves;
-    return book_probe(list, game.search_position);
+    return book_probe(game, list, game.search_position);
   }
   int32_t probe() {
     MoveList list;
@@ -247,7 +247,7 @@ TEST_F(BookTest, PonderSearchesDoNotAskTheBook) {
   Position after = game.search_position;
   MoveList list = game.root_moves;
   ASSERT_EQ(apply_white_move(&list, mv("e2", "e4"), after) & ILLEGAL, 0u);
-  EXPECT_EQ(book_probe(list, after), 0);
+  EXPECT_EQ(book_probe(game, list, after), 0);
   EXPECT_EQ(game.book_tries, BOOK_TRIES_PER_GAME);
   EXPECT_EQ(game.book_last_ply, -1);
 }
@@ -272,7 +272,7 @@ TEST_F(BookTest, APartialRecordAtTheEndIsNeitherReadNorChanged) {
   EXPECT_EQ(probe(), 0);
   game.book_last_ply = 0;
   play_one("e2e4");
-  learn_from_result(BOOK_WIN, WHITE);
+  learn_from_result(game, BOOK_WIN, WHITE);
   EXPECT_EQ(file_bytes(), before);
 }
 
@@ -306,7 +306,7 @@ TEST_F(BookLearning, EachResultCreditsTheEnginesBookMoves) {
       std::ofstream out(path_, std::ios::binary | std::ios::trunc);
       out << original;
     }
-    learn_from_result(c.code, WHITE);
+    learn_from_result(game, c.code, WHITE);
     EXPECT_EQ(entry_at(0, 0), (BookEntry{0, 0, mv("d2", "d4")})) << c.code;
     EXPECT_EQ(entry_at(0, 1), (BookEntry{6, static_cast<uint16_t>(6 + c.added_points), mv("e2", "e4")})) << c.code;
     EXPECT_EQ(entry_at(1, 0), (BookEntry{0, 0, mv("e7", "e5")})) << c.code;
@@ -316,7 +316,7 @@ TEST_F(BookLearning, EachResultCreditsTheEnginesBookMoves) {
 }
 
 TEST_F(BookLearning, AsBlackOnlyBlacksMovesAreCredited) {
-  learn_from_result(BOOK_WIN, BLACK);
+  learn_from_result(game, BOOK_WIN, BLACK);
   EXPECT_EQ(entry_at(0, 1), (BookEntry{5, 6, mv("e2", "e4")}));
   EXPECT_EQ(entry_at(1, 0), (BookEntry{1, 2, mv("e7", "e5")}));
   EXPECT_EQ(entry_at(2, 0), (BookEntry{0, 0, mv("g1", "f3")}));
@@ -325,7 +325,7 @@ TEST_F(BookLearning, AsBlackOnlyBlacksMovesAreCredited) {
 TEST_F(BookLearning, NothingWithoutABookMove) {
   game.book_last_ply = -1;
   const std::string before = file_bytes();
-  learn_from_result(BOOK_WIN, WHITE);
+  learn_from_result(game, BOOK_WIN, WHITE);
   EXPECT_EQ(file_bytes(), before);
 }
 
@@ -335,26 +335,26 @@ TEST_F(BookLearning, MovesTakenBackAreNotCredited) {
   ASSERT_EQ(undo_move(game), 0);
   ASSERT_EQ(undo_move(game), 0);
   ASSERT_EQ(game.last_ply, 1);
-  learn_from_result(BOOK_WIN, WHITE);
+  learn_from_result(game, BOOK_WIN, WHITE);
   EXPECT_EQ(entry_at(0, 1), (BookEntry{6, 8, mv("e2", "e4")}));
   EXPECT_EQ(entry_at(2, 0), (BookEntry{0, 0, mv("g1", "f3")}));
 }
 
 TEST_F(BookLearning, TheFirstRecordOfAKeyIsTheOneUpdated) {
   write_book({record(START_KEY, {{0, 0, mv("e2", "e4")}}), record(START_KEY, {{0, 0, mv("e2", "e4")}})});
-  learn_from_result(BOOK_DRAW, WHITE);
+  learn_from_result(game, BOOK_DRAW, WHITE);
   EXPECT_EQ(entry_at(0, 0), (BookEntry{1, 1, mv("e2", "e4")}));
   EXPECT_EQ(entry_at(1, 0), (BookEntry{0, 0, mv("e2", "e4")}));
 }
 
 TEST_F(BookLearning, TheResultCommandLearns) {
-  driver_state.engine_side = WHITE;
+  XboardState state;
+  state.engine_side = WHITE;
   char input[] = "result\nresult 1-0 {White mates}\n";
   std::FILE* in = fmemopen(input, std::strlen(input), "r");
   ASSERT_NE(in, nullptr);
-  run_command_loop(in);
+  run_command_loop(test_engine(), state, in);
   std::fclose(in);
-  driver_state.engine_side = BLACK;
   EXPECT_EQ(entry_at(0, 1), (BookEntry{6, 8, mv("e2", "e4")}));  // credited once
   EXPECT_EQ(entry_at(2, 0), (BookEntry{1, 2, mv("g1", "f3")}));
 }
@@ -378,7 +378,7 @@ TEST_F(BookTest, CountsStopAtTheirLimits) {
     write_book({record(START_KEY, {c.before})});
     play_one("e2e4");
     game.book_last_ply = 0;
-    learn_from_result(c.code, WHITE);
+    learn_from_result(game, c.code, WHITE);
     EXPECT_EQ(entry_at(0, 0), c.after) << c.before.games << " " << c.before.points;
   }
 }
@@ -393,7 +393,7 @@ TEST_F(BookTest, LearningUsesTheSameEnPassantSquareAsLookups) {
   EXPECT_EQ(list[0] & MOVE_MASK, exd6);
   EXPECT_EQ(game.book_last_ply, 4);
   ASSERT_EQ(play_one("e5d6"), PLAY_OK);
-  learn_from_result(BOOK_WIN, WHITE);
+  learn_from_result(game, BOOK_WIN, WHITE);
   EXPECT_EQ(entry_at(0, 0), (BookEntry{1, 2, exd6}));
 }
 
@@ -408,7 +408,7 @@ TEST_F(BookTest, TwoEnginesLearningAtOnceLoseNoUpdate) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int32_t i = 0; i < RESULTS_EACH; ++i) learn_from_result(BOOK_DRAW, WHITE);
+      for (int32_t i = 0; i < RESULTS_EACH; ++i) learn_from_result(game, BOOK_DRAW, WHITE);
       _exit(0);
     }
     engines.push_back(child);

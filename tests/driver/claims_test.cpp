@@ -1,4 +1,4 @@
-#include "driver/engine.h"
+#include "tests/support/test_engine.h"
 #include "driver/claims.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ std::string outcome_line(int32_t code, int32_t side_to_move) {
   const int32_t saved = game.side_to_move;
   game.side_to_move = side_to_move;
   ::testing::internal::CaptureStdout();
-  report_outcome(code, "E7E8");
+  report_outcome(game, code, "E7E8");
   game.side_to_move = saved;
   return ::testing::internal::GetCapturedStdout();
 }

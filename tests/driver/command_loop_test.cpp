@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "board/shared_settings.h"
 #include "driver/command_loop.h"
+#include "tests/support/test_engine.h"
 #include "tests/support/engine_process.h"
 
 namespace {
@@ -128,21 +128,23 @@ TEST(Name, DrawishOpponents) {
 namespace {
 
 TEST(Name, CraftySetsTheDrawScoreOtherNamesLeaveIt) {
-  draw_score.store(0);
+  Engine& engine = test_engine();
+  XboardState state;
+  engine.draw_score.store(0);
   char other[] = "name Stranger\n";
   std::FILE* input = fmemopen(other, sizeof other - 1, "r");
   ASSERT_NE(input, nullptr);
-  EXPECT_EQ(run_command_loop(input), 0);
+  EXPECT_EQ(run_command_loop(engine, state, input), 0);
   std::fclose(input);
-  EXPECT_EQ(draw_score.load(), 0);
+  EXPECT_EQ(engine.draw_score.load(), 0);
 
   char crafty[] = "name gnu-crafty 20\n";
   input = fmemopen(crafty, sizeof crafty - 1, "r");
   ASSERT_NE(input, nullptr);
-  EXPECT_EQ(run_command_loop(input), 0);
+  EXPECT_EQ(run_command_loop(engine, state, input), 0);
   std::fclose(input);
-  EXPECT_EQ(draw_score.load(), 100);
-  draw_score.store(0);
+  EXPECT_EQ(engine.draw_score.load(), 100);
+  engine.draw_score.store(0);
 }
 
 }  // namespace
@@ -151,18 +153,17 @@ namespace {
 
 // The clock commands through the loop's own input stream.
 TEST(ClockCommands, LevelAndTimeThroughTheLoop) {
-  driver_state.clock = ClockSettings{};
+  XboardState state;
   char lines[] = "level 40 5 0\ntime 995\ntime 0\notim 6000\n";
   std::FILE* input = fmemopen(lines, sizeof lines - 1, "r");
   ASSERT_NE(input, nullptr);
-  EXPECT_EQ(run_command_loop(input), 0);
+  EXPECT_EQ(run_command_loop(test_engine(), state, input), 0);
   std::fclose(input);
-  EXPECT_EQ(driver_state.clock.level_moves, 40);
-  EXPECT_EQ(driver_state.clock.level_base, 300);
-  EXPECT_EQ(driver_state.clock.level_increment, 0);
-  EXPECT_EQ(driver_state.clock.own_clock, 99);
-  EXPECT_EQ(driver_state.clock.opponent_clock, 600);
-  driver_state.clock = ClockSettings{};
+  EXPECT_EQ(state.clock.level_moves, 40);
+  EXPECT_EQ(state.clock.level_base, 300);
+  EXPECT_EQ(state.clock.level_increment, 0);
+  EXPECT_EQ(state.clock.own_clock, 99);
+  EXPECT_EQ(state.clock.opponent_clock, 600);
 }
 
 }  // namespace

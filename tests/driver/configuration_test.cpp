@@ -163,7 +163,7 @@ class CommandLine : public ::testing::Test {
  protected:
   void TearDown() override {
     game.target_time = game.max_time = 60;
-    tt_allocate(0);
+    test_engine().allocate_tables(0);
     start_new_game();
   }
   CommandLineOutcome read(std::vector<std::string> arguments, StartupSettings& settings,
@@ -173,7 +173,7 @@ class CommandLine : public ::testing::Test {
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::testing::internal::CaptureStdout();
-    const CommandLineOutcome outcome = read_command_line(static_cast<int>(arguments.size()), argv.data(), settings);
+    const CommandLineOutcome outcome = read_command_line(static_cast<int>(arguments.size()), argv.data(), settings, test_engine());
     const std::string printed = ::testing::internal::GetCapturedStdout();
     if (output != nullptr) *output = printed;
     return outcome;
@@ -204,7 +204,7 @@ TEST_F(CommandLine, OptionsOverrideTheConfigurationAndOthersAreIgnored) {
   EXPECT_FALSE(outcome.analyse);
   EXPECT_EQ(output, "");
   EXPECT_EQ(s.table_exponent, 20);
-  EXPECT_EQ(tt_mask, (1u << 20) - 1);
+  EXPECT_EQ(test_engine().shared.tt.mask(), (1u << 20) - 1);
   EXPECT_EQ(s.tb_path, "/opt/tb;/usr/share/gaviotatb/gtb4");
   EXPECT_EQ(game.target_time, 50);
   EXPECT_EQ(game.max_time, 50);
@@ -260,7 +260,7 @@ TEST_F(CommandLine, GameFileAllocatesTheTableAtOnceAndNotAgain) {
   EXPECT_TRUE(outcome.analyse);
   EXPECT_EQ(output, "");
   EXPECT_EQ(game.last_ply, 1);
-  EXPECT_EQ(tt_mask, (1u << 20) - 1);  // the -h after -f has no effect
+  EXPECT_EQ(test_engine().shared.tt.mask(), (1u << 20) - 1);  // the -h after -f has no effect
 
   const std::string illegal = temp_file("e2e5\n");
   for (const std::string& bad : {std::string("/nonexistent/trevask.pgn"), illegal}) {

@@ -13,7 +13,8 @@
 
 #include "driver/claims.h"
 #include "driver/command_loop.h"
-#include "search/root_state.h"
+#include "search/search_limits.h"
+#include "search/search_worker.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/game_helpers.h"
 
@@ -31,11 +32,15 @@ Move move_of(const std::string& coordinates) {
   return parse_move(text, game.side_to_move);
 }
 
+// The search whose score and variation the engine's log lines show.
+SearchShared log_shared;
+SearchWorker log_search(log_shared, 0);
+
 void set_display_variation(const std::vector<std::string>& moves, int32_t score) {
-  LockGuard guard(pv_lock);
-  display_pv = {};
-  for (size_t i = 0; i < moves.size(); ++i) display_pv[i] = move_of(moves[i]) & MOVE_MASK;
-  root_score.store(score);
+  LockGuard guard(log_search.pv_lock);
+  log_search.display_pv = {};
+  for (size_t i = 0; i < moves.size(); ++i) log_search.display_pv[i] = move_of(moves[i]) & MOVE_MASK;
+  log_search.root_score.store(score);
 }
 
 // Each test writes a log of its own in a fresh directory, as if the program
@@ -76,15 +81,15 @@ TEST_F(GameLog, MoveNotAmongTheListedMovesHasEmptyNotation) {
 
 TEST_F(GameLog, EngineMoveCommentHoldsScoreAndVariationWhenTheyChanged) {
   set_display_variation({"e2e4", "e7e5", "g1f3"}, 400);
-  log_move(game, move_of("e2e4"), 1);
+  log_move(game, move_of("e2e4"), 1, &log_search);
   // The same variation again: nothing new to say.
-  root_score.store(-1000);
-  log_move(game, move_of("e2e4"), 1);
+  log_search.root_score.store(-1000);
+  log_move(game, move_of("e2e4"), 1, &log_search);
   // A book move leaves no score.
   set_display_variation({"d2d4"}, NO_SCORE);
-  log_move(game, move_of("d2d4"), 1);
+  log_move(game, move_of("d2d4"), 1, &log_search);
   set_display_variation({"d2d4", "d7d5"}, 32699);
-  log_move(game, move_of("d2d4"), 1);
+  log_move(game, move_of("d2d4"), 1, &log_search);
   EXPECT_EQ(log_text(),
             "1.   e4 ({+1.00 e2e4 e7e5 g1f3 })\n"
             "1.   e4 ({})\n"
@@ -97,11 +102,10 @@ TEST_F(GameLog, CommandLoopLogsTypedMovesBeforePlayingThemAndWritesTheHeaderOnNe
   std::FILE* stream = fmemopen(input, sizeof input - 1, "r");
   ASSERT_NE(stream, nullptr);
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(run_command_loop(stream), 0);
+  XboardState state;
+  EXPECT_EQ(run_command_loop(test_engine(), state, stream), 0);
   const std::string output = ::testing::internal::GetCapturedStdout();
   std::fclose(stream);
-  driver_state.force_mode = 0;
-  driver_state.engine_side = 1;
   EXPECT_EQ(output, "Illegal move: E2E5\n");
   // QUIT closed the log: nothing after it reaches the file.
   log_move(game, move_of("g1f3"), 0);
@@ -117,9 +121,9 @@ TEST_F(GameLog, ClaimsFlushTheLog) {
   // written without a flush of its own.
   ::testing::internal::CaptureStdout();
   log_game_header();
-  report_outcome(0, "E2E4");
+  report_outcome(game, 0, "E2E4");
   const std::string after_no_claim = log_text();
-  report_outcome(PLAY_REPETITION, "G1F3");
+  report_outcome(game, PLAY_REPETITION, "G1F3");
   const std::string after_claim = log_text();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1/2-1/2 {Triple repetition}\n");
   EXPECT_EQ(after_no_claim, "");

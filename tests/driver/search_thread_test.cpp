@@ -41,12 +41,10 @@ TEST(TimeBudget, HugeBaseTimesAndIncrementsStayWithinThirtyTwoBits) {
   };
   for (const BudgetCase& c : cases) {
     start_new_game();
-    driver_state.clock = c.clock;
-    time_budget();
+    time_budget(game, c.clock, false);
     EXPECT_EQ(game.target_time, c.target) << c.name;
     EXPECT_EQ(game.max_time, c.max) << c.name;
   }
-  driver_state.clock = ClockSettings{};
   start_new_game();
 }
 
@@ -86,7 +84,7 @@ TEST(ResignRule, BookMovesAloneLeaveTheCountersAlone) {
   for (const Case& c : cases) {
     game.resign_count = c.count;
     game.last_score = c.last;
-    EXPECT_EQ(apply_resign_rule(c.score, c.from_book), c.code) << c.name;
+    EXPECT_EQ(apply_resign_rule(game, c.score, c.from_book), c.code) << c.name;
     EXPECT_EQ(game.resign_count, c.count_after) << c.name;
     EXPECT_EQ(game.last_score, c.last_after) << c.name;
   }

@@ -9,7 +9,8 @@
 
 #include "board/apply.h"
 #include "board/position.h"
-#include "board/shared_settings.h"
+#include "eval/evaluate.h"
+#include "eval/pawns.h"
 #include "eval/pawn_hash.h"
 #include "eval/root_preparation.h"
 #include "eval/squares.h"
@@ -83,46 +84,94 @@ inline Position mirrored(const Position& p) {
   return m;
 }
 
+// What the evaluations of a test read besides the Position: the tables of
+// the last root preparation, the test's pawn hash table (null while
+// `with_table` is cleared), the draw score and the root side.
+struct EvalTestState {
+  RootTables tables;
+  PawnHashTable pawn_hash;
+  bool with_table = true;
+  int32_t draw_score = 0;
+  int32_t root_side = WHITE;
+};
+
+inline EvalTestState& state() {
+  static EvalTestState s;
+  return s;
+}
+
+inline EvalContext context() {
+  EvalContext c;
+  c.tables = &state().tables;
+  c.pawn_hash = state().with_table ? &state().pawn_hash : nullptr;
+  c.draw_for_white = draw_score_for_white(state().draw_score, state().root_side);
+  return c;
+}
+
+inline void set_draw_score(int32_t score) { state().draw_score = score; }
+
+// The root tables, under the names the tests read them by.
+inline std::array<int32_t, 4>& root_counts = state().tables.counts;
+inline std::array<int32_t, 2>& root_king_squares = state().tables.king_squares;
+inline int32_t& root_material = state().tables.material;
+inline std::array<int32_t, 8>& open_file_bonus = state().tables.open_file_bonus;
+inline PieceSquareTable& white_piece_square = state().tables.white_piece_square;
+inline PieceSquareTable& black_piece_square = state().tables.black_piece_square;
+
+// The evaluation's operations in the test's context.
+inline int32_t prepare_evaluation(Position& p) { return ::prepare_evaluation(p, state().tables); }
+inline EvalTerms evaluate_terms(int32_t side, Position& p) { return ::evaluate_terms(side, p, context()); }
+inline int32_t evaluate(int32_t side, Position& p) { return ::evaluate(side, p, context()); }
+inline int32_t evaluate(int32_t side, Position& p, const BoardSets& sets) {
+  return ::evaluate(side, p, sets, context());
+}
+inline int32_t evaluate_pawnless_ending(const Position& p) {
+  return ::evaluate_pawnless_ending(p, context().draw_for_white);
+}
+inline int32_t evaluate_pawns(const Position& p, int32_t side) {
+  return ::evaluate_pawns(p, side, context().pawn_hash);
+}
+inline int32_t evaluate_pawns(const Position& p, int32_t side, const PawnSets& pawns) {
+  return ::evaluate_pawns(p, side, context().pawn_hash, pawns);
+}
+// The test's pawn hash table, entry by entry.
+inline PawnHashEntry& pawn_entry(uint32_t index) { return state().pawn_hash.entries()[index]; }
+
 // What a search does to its root: the side to move becomes the root side,
 // the keys are computed and the evaluation prepared.
 inline Position prepare_root(Position p, int32_t side) {
-  root_side.store(side, std::memory_order_relaxed);
+  state().root_side = side;
   compute_keys(p);
   prepare_evaluation(p);
   return p;
 }
 
-// A fresh, zeroed pawn hash table of its own for the test's lifetime; the
-// process's table, the draw score and the root side are put back afterwards.
+// A fresh, zeroed pawn hash table of the test's own for its lifetime, and a
+// draw score of 0.
 class EvalEnvironment {
  public:
-  explicit EvalEnvironment(uint32_t pawn_entries = 1024)
-      : saved_table_(pawn_hash_table),
-        saved_mask_(pawn_hash_mask),
-        saved_draw_score_(draw_score.load()),
-        saved_root_side_(root_side.load()) {
-    // Detached first, so that allocating does not free the process's table.
-    pawn_hash_table = nullptr;
-    pawn_hash_mask = 0;
-    pawn_hash_allocate(pawn_entries);
-    draw_score.store(0);
+  explicit EvalEnvironment(uint32_t pawn_entries = 1024) {
+    state().pawn_hash.allocate(pawn_entries);
+    state().with_table = true;
+    state().draw_score = 0;
   }
   ~EvalEnvironment() {
-    pawn_hash_free();
-    pawn_hash_table = saved_table_;
-    pawn_hash_mask = saved_mask_;
-    draw_score.store(saved_draw_score_);
-    root_side.store(saved_root_side_);
+    state().pawn_hash.release();
+    state().with_table = true;
+    state().draw_score = 0;
   }
   EvalEnvironment(const EvalEnvironment&) = delete;
   EvalEnvironment& operator=(const EvalEnvironment&) = delete;
-
- private:
-  PawnHashEntry* saved_table_;
-  uint32_t saved_mask_;
-  int32_t saved_draw_score_;
-  int32_t saved_root_side_;
 };
+
+// Runs f with the evaluation's pawn structure computed without the table.
+template <typename F>
+auto without_pawn_table(F f) {
+  state().with_table = false;
+  const auto result = f();
+  state().with_table = true;
+  return result;
+}
 
 // Positions of fixed-seed random games from the start position, each
 // prepared as a search root with its side to move; captures are preferred
@@ -168,7 +217,7 @@ inline std::vector<PlayedPosition> played_positions(uint64_t seed, int32_t count
 
 // The index of the entry that serves the position with this side to move.
 inline uint32_t pawn_entry_index(const Position& p, int32_t side) {
-  return ((p.pawn_key[0] & ~1u) | static_cast<uint32_t>(side)) & pawn_hash_mask;
+  return state().pawn_hash.index(p.pawn_key[0], side);
 }
 
 }  // namespace eval_test

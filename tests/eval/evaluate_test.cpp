@@ -142,7 +142,7 @@ TEST(EvaluatePawnlessEnding, MinorPieceMates) {
 
 TEST(EvaluatePawnlessEnding, TwoKnightsScoreTheDrawScore) {
   EvalEnvironment env;
-  draw_score.store(100);
+  set_draw_score(100);
   // D is draw_score in White's terms: with the root side to move it is the
   // side to move's draw score either way, 100 moved towards zero to 99.
   Position white_knights = prepare_root(place({{0, E1}, {6, B1}, {7, G1}, {16, E8}}), WHITE);

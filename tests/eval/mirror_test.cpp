@@ -119,7 +119,7 @@ std::vector<Sample> samples() {
 
 TEST(EvaluationMirror, PositionAndMirrorScoreTheSameForTheSideToMove) {
   EvalEnvironment env;
-  draw_score.store(40);  // D changes sign with the root side as well
+  set_draw_score(40);  // D changes sign with the root side as well
   const std::vector<Sample> all = samples();
   ASSERT_GE(all.size(), 48u);
   for (const Sample& s : all) {

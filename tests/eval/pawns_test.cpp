@@ -34,11 +34,7 @@ Position with_pieces(std::initializer_list<Man> pawns) {
 
 // The score without the table.
 int32_t uncached(const Position& p, int32_t side) {
-  PawnHashEntry* const saved = pawn_hash_table;
-  pawn_hash_table = nullptr;
-  const int32_t score = evaluate_pawns(p, side);
-  pawn_hash_table = saved;
-  return score;
+  return without_pawn_table([&] { return evaluate_pawns(p, side); });
 }
 
 struct PawnCase {
@@ -91,10 +87,10 @@ TEST(EvaluatePawns, PawnSetsOfTheEvaluationGiveTheSameScore) {
       EXPECT_EQ(occupancy.pawn_slots.black, sets.black);
       EXPECT_EQ(occupancy.pawn_slots.white_pawns, sets.white_pawns);
       EXPECT_EQ(occupancy.pawn_slots.black_pawns, sets.black_pawns);
-      PawnHashEntry* const saved = pawn_hash_table;
-      pawn_hash_table = nullptr;
-      EXPECT_EQ(evaluate_pawns(p, side, sets), evaluate_pawns(p, side));
-      pawn_hash_table = saved;
+      without_pawn_table([&] {
+        EXPECT_EQ(evaluate_pawns(p, side, sets), evaluate_pawns(p, side));
+        return 0;
+      });
     }
 }
 
@@ -271,13 +267,13 @@ TEST(EvaluatePawns, WonRaceStoresNothingAndOtherResultsAreStored) {
   const Position won = prepare_root(place({{0, D6}, {16, A8}, {12, E6}}), WHITE);
   const uint32_t i = pawn_entry_index(won, WHITE);
   EXPECT_EQ(evaluate_pawns(won, WHITE), 3330);
-  EXPECT_EQ(pawn_hash_table[i].key, 0u);
-  EXPECT_EQ(pawn_hash_table[i].score, 0);
+  EXPECT_EQ(pawn_entry(i).key, 0u);
+  EXPECT_EQ(pawn_entry(i).score, 0);
 
   const Position held = prepare_root(place({{0, D6}, {16, D8}, {12, E6}}), WHITE);
   ASSERT_EQ(pawn_entry_index(held, WHITE), i);  // same pawns, same entry
   EXPECT_EQ(evaluate_pawns(held, WHITE), 505);
-  const PawnHashEntry stored = pawn_hash_table[i];
+  const PawnHashEntry stored = pawn_entry(i);
   EXPECT_EQ(stored.key, held.pawn_key[1]);
   EXPECT_EQ(stored.score, 505);
   EXPECT_EQ(stored.kings, D6 | D8 << 8);
@@ -301,11 +297,11 @@ TEST(PawnHash, BothSidesWithManyPiecesShareThePairWhateverTheKings) {
   EXPECT_EQ(even % 2, 0u);
   EXPECT_EQ(odd, even + 1);
   const int32_t score = evaluate_pawns(p, WHITE);
-  EXPECT_EQ(pawn_hash_table[even].score, score);
-  pawn_hash_table[even].score = PLANTED;
+  EXPECT_EQ(pawn_entry(even).score, score);
+  pawn_entry(even).score = PLANTED;
   // Black to move: the own entry misses, the partner serves.
   EXPECT_EQ(evaluate_pawns(p, BLACK), PLANTED);
-  EXPECT_EQ(pawn_hash_table[odd].key, 0u);  // a hit stores nothing
+  EXPECT_EQ(pawn_entry(odd).key, 0u);  // a hit stores nothing
   // Other king squares do not matter with more than two pieces each.
   Position moved = p;
   moved.board[E1] = EMPTY;
@@ -318,7 +314,7 @@ TEST(PawnHash, BothSidesWithManyPiecesShareThePairWhateverTheKings) {
   fewer.square[18] = -1;
   fewer.piece_count[BLACK] = 2;
   EXPECT_EQ(evaluate_pawns(fewer, WHITE), uncached(fewer, WHITE));
-  EXPECT_NE(pawn_hash_table[even].score, PLANTED);  // recomputed and stored over it
+  EXPECT_NE(pawn_entry(even).score, PLANTED);  // recomputed and stored over it
 }
 
 TEST(PawnHash, FewPiecesNeedTheSameKingsAndStopAtAStaleOwnEntry) {
@@ -327,7 +323,7 @@ TEST(PawnHash, FewPiecesNeedTheSameKingsAndStopAtAStaleOwnEntry) {
   const uint32_t even = pawn_entry_index(p, WHITE);
   const uint32_t odd = even + 1;
   evaluate_pawns(p, WHITE);
-  pawn_hash_table[even].score = PLANTED;
+  pawn_entry(even).score = PLANTED;
   // Same kings: the partner serves Black to move.
   EXPECT_EQ(evaluate_pawns(p, BLACK), PLANTED);
 
@@ -336,15 +332,15 @@ TEST(PawnHash, FewPiecesNeedTheSameKingsAndStopAtAStaleOwnEntry) {
   const Position moved = prepare_root(few_white_pieces(F1), BLACK);
   const int32_t moved_black = uncached(moved, BLACK);
   EXPECT_EQ(evaluate_pawns(moved, BLACK), moved_black);
-  EXPECT_EQ(pawn_hash_table[odd].key, moved.pawn_key[1]);
-  EXPECT_EQ(pawn_hash_table[odd].kings, F1 | E8 << 8);
+  EXPECT_EQ(pawn_entry(odd).key, moved.pawn_key[1]);
+  EXPECT_EQ(pawn_entry(odd).kings, F1 | E8 << 8);
 
   // White to move with the moved king: the own entry matches key and counts
   // but not the kings, which ends the probe even though the partner now
   // holds these kings.
-  pawn_hash_table[odd].score = PLANTED_PARTNER;
+  pawn_entry(odd).score = PLANTED_PARTNER;
   EXPECT_EQ(evaluate_pawns(moved, WHITE), uncached(moved, WHITE));
-  EXPECT_EQ(pawn_hash_table[even].kings, F1 | E8 << 8);
+  EXPECT_EQ(pawn_entry(even).kings, F1 | E8 << 8);
 }
 
 TEST(PawnHash, PartnerIgnoredWhenASideHasNoPieces) {
@@ -355,9 +351,9 @@ TEST(PawnHash, PartnerIgnoredWhenASideHasNoPieces) {
                                   WHITE);
   const uint32_t even = pawn_entry_index(p, WHITE);
   evaluate_pawns(p, WHITE);
-  pawn_hash_table[even].score = PLANTED;
+  pawn_entry(even).score = PLANTED;
   EXPECT_EQ(evaluate_pawns(p, BLACK), uncached(p, BLACK));
-  EXPECT_EQ(pawn_hash_table[even + 1].key, p.pawn_key[1]);
+  EXPECT_EQ(pawn_entry(even + 1).key, p.pawn_key[1]);
   EXPECT_EQ(evaluate_pawns(p, WHITE), PLANTED);  // its own entry still serves
 }
 
@@ -367,9 +363,9 @@ TEST(PawnHash, OneEntryTableAndNoTable) {
   const Position p = prepare_root(with_pieces({{8, A2}, {12, E4}, {27, D5}}), BLACK);
   const int32_t expected = uncached(p, BLACK);
   EXPECT_EQ(evaluate_pawns(p, BLACK), expected);
-  EXPECT_EQ(pawn_hash_table[0].score, expected);
+  EXPECT_EQ(pawn_entry(0).score, expected);
   EXPECT_EQ(evaluate_pawns(p, WHITE), expected);
-  pawn_hash_free();
+  state().pawn_hash.release();
   EXPECT_EQ(evaluate_pawns(p, WHITE), expected);
 }
 

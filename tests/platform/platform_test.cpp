@@ -21,13 +21,14 @@ TEST(Thread, RunsWithTheRequestedStack) {
 
 std::atomic<int32_t> ticks{0};
 std::atomic<uint32_t> seen_id{0};
-void count_tick(uint32_t id) {
+// The context the routine is given counts its calls.
+void count_tick(uint32_t id, void* context) {
   seen_id.store(id);
-  ticks.fetch_add(1);
+  static_cast<std::atomic<int32_t>*>(context)->fetch_add(1);
 }
 
 TEST(PeriodicTimer, CallsItsRoutineWithItsIdUntilDestroyed) {
-  const uint32_t id = create_periodic_timer(5, count_tick);
+  const uint32_t id = create_periodic_timer(5, count_tick, &ticks);
   ASSERT_NE(id, 0u);
   for (int i = 0; i < 1000 && ticks.load() < 3; ++i) sleep_ms(2);
   destroy_periodic_timer(id);
@@ -46,17 +47,15 @@ TEST(Clock, TickAdvances) {
 }
 
 TEST(PvLists, FortyChainsShrinkingByOne) {
-  ASSERT_EQ(build_pv_lists(), 0);
+  PvChains chains;
   for (int32_t k = 1; k <= PV_MAX_PLY; ++k) {
     int32_t length = 0;
-    for (PvNode* n = pv_chain[k]; n != nullptr; n = n->next) {
+    for (PvNode* n = chains.chain(k); n != nullptr; n = n->next) {
       EXPECT_EQ(n->move, 0u);
       ++length;
     }
     EXPECT_EQ(length, 41 - k) << k;
   }
-  free_pv_lists();
-  EXPECT_EQ(pv_chain[1], nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The probe's inputs, as the tests fill them.
+TablebaseInputs inputs;
+
 // Debian's gaviotatb package: the 3-man tables, one directory per
 // compression scheme (gtb1 .. gtb4).
 const std::string TABLES = "/usr/share/gaviotatb";
@@ -19,11 +22,11 @@ std::string scheme_dir(int scheme) { return TABLES + "/gtb" + std::to_string(sch
 
 constexpr size_t ONE_MB = 1048576;
 
-// Fills tb_counts and tb_squares from the placement field of a FEN
+// Fills the inputs' counts and squares from the placement field of a FEN
 // ("4k3/8/8/8/8/8/8/3QK3": rank 8 first, upper case White).
 void place(const char* placement) {
-  for (int32_t& count : tb_counts) count = 0;
-  for (auto& list : tb_squares)
+  for (int32_t& count : inputs.counts) count = 0;
+  for (auto& list : inputs.squares)
     for (int32_t& square : list) square = -1;
   int32_t rank = 7;
   int32_t file = 0;
@@ -43,7 +46,7 @@ void place(const char* placement) {
     int32_t kind = -1;
     int32_t first = 0;
     switch (std::toupper(static_cast<unsigned char>(*c))) {
-      case 'K': tb_squares[side][0] = square; continue;
+      case 'K': inputs.squares[side][0] = square; continue;
       case 'Q': kind = 4; first = 1; break;
       case 'R': kind = 3; first = 4; break;
       case 'B': kind = 2; first = 7; break;
@@ -51,14 +54,14 @@ void place(const char* placement) {
       case 'P': kind = 0; first = 13; break;
       default: FAIL() << "bad piece " << *c;
     }
-    int32_t& count = tb_counts[side * TB_COUNTS_PER_SIDE + kind];
-    tb_squares[side][first + count++] = square;
+    int32_t& count = inputs.counts[side * TB_COUNTS_PER_SIDE + kind];
+    inputs.squares[side][first + count++] = square;
   }
 }
 
 int32_t probe(const char* placement, int32_t side) {
   place(placement);
-  return tb_probe(side, -1);
+  return tb_probe(side, -1, inputs);
 }
 
 // The search's conversion of a kit value r at a node of the given ply.
@@ -166,40 +169,40 @@ TEST_F(Tablebase, NoAnswerForMissingTablesOrImpossibleInput) {
     void (*spoil)();
     const char* what;
   } spoiled[] = {
-      {[] { tb_squares[0][1] = 64; }, "a square off the board"},
-      {[] { tb_squares[0][1] = -1; }, "a counted queen without a square"},
-      {[] { tb_squares[0][1] = 4; }, "the queen on its own king's square"},
-      {[] { tb_squares[1][0] = -1; }, "no black king"},
-      {[] { tb_counts[4] = 4; }, "more queens than their group holds"},
-      {[] { tb_counts[4] = -1; }, "a negative count"},
+      {[] { inputs.squares[0][1] = 64; }, "a square off the board"},
+      {[] { inputs.squares[0][1] = -1; }, "a counted queen without a square"},
+      {[] { inputs.squares[0][1] = 4; }, "the queen on its own king's square"},
+      {[] { inputs.squares[1][0] = -1; }, "no black king"},
+      {[] { inputs.counts[4] = 4; }, "more queens than their group holds"},
+      {[] { inputs.counts[4] = -1; }, "a negative count"},
       {[] {
-         tb_counts[4] = 0;
-         tb_counts[0] = 1;
-         tb_squares[0][13] = 59;
+         inputs.counts[4] = 0;
+         inputs.counts[0] = 1;
+         inputs.squares[0][13] = 59;
        },
        "a pawn on the last rank"},
       {[] {
-         tb_counts[4] = 0;
-         tb_counts[0] = 1;
-         tb_squares[0][13] = 3;
+         inputs.counts[4] = 0;
+         inputs.counts[0] = 1;
+         inputs.squares[0][13] = 3;
        },
        "a pawn on the first rank"},
   };
   for (const auto& s : spoiled) {
     place(KQK);
     s.spoil();
-    EXPECT_EQ(tb_probe(0, -1), TB_UNKNOWN) << s.what;
+    EXPECT_EQ(tb_probe(0, -1, inputs), TB_UNKNOWN) << s.what;
   }
 }
 
 TEST_F(Tablebase, EnPassantSquareMustFitTheSideToMove) {
   place("4k3/8/4K3/4P3/8/8/8/8");
-  const int32_t plain = tb_probe(0, -1);
-  EXPECT_EQ(tb_probe(0, 43), plain) << "d6: no pawn can take, nothing changes";
-  EXPECT_EQ(tb_probe(0, 19), TB_UNKNOWN) << "d3 with White to move";
-  EXPECT_EQ(tb_probe(0, 35), TB_UNKNOWN) << "d5 is no en passant square";
-  EXPECT_EQ(tb_probe(0, 64), TB_UNKNOWN);
-  EXPECT_EQ(tb_probe(1, 43), TB_UNKNOWN) << "d6 with Black to move";
+  const int32_t plain = tb_probe(0, -1, inputs);
+  EXPECT_EQ(tb_probe(0, 43, inputs), plain) << "d6: no pawn can take, nothing changes";
+  EXPECT_EQ(tb_probe(0, 19, inputs), TB_UNKNOWN) << "d3 with White to move";
+  EXPECT_EQ(tb_probe(0, 35, inputs), TB_UNKNOWN) << "d5 is no en passant square";
+  EXPECT_EQ(tb_probe(0, 64, inputs), TB_UNKNOWN);
+  EXPECT_EQ(tb_probe(1, 43, inputs), TB_UNKNOWN) << "d6 with Black to move";
 }
 
 TEST(TablebaseLife, NoAnswerBeforeInitialisationOrAfterRelease) {

@@ -44,8 +44,8 @@ TEST(SearchTree, AgreesWithGameLevelPerftAndEveryPositionIsConsistent) {
     const uint64_t expected = game_level_count(c.fen, c.depth);
     ASSERT_EQ(setup_from_fen(game, c.fen), 0) << c.fen;
     const Position root = search_test::prepared_root(game.side_to_move);
-    ASSERT_TRUE(position_is_ok(root)) << c.fen;
-    EXPECT_EQ(search_perft(root, game.side_to_move, c.depth, true), expected) << c.fen;
+    ASSERT_TRUE(position_is_ok(root, search_test::shared().eval_tables)) << c.fen;
+    EXPECT_EQ(search_perft(root, search_test::shared().eval_tables, game.side_to_move, c.depth, true), expected) << c.fen;
   }
 }
 
@@ -63,10 +63,10 @@ Position after(const char* fen, const char* move_text) {
   BoardSets sets = board_sets_of(p);
   if (game.side_to_move == WHITE) {
     make_sets<WHITE>(sets, p, move);
-    copy_make<WHITE>(p, sets, move);
+    copy_make<WHITE>(p, sets, move, search_test::shared().eval_tables);
   } else {
     make_sets<BLACK>(sets, p, move);
-    copy_make<BLACK>(p, sets, move);
+    copy_make<BLACK>(p, sets, move, search_test::shared().eval_tables);
   }
   EXPECT_TRUE(sets == board_sets_of(p)) << move_text;
   return p;
@@ -77,7 +77,7 @@ TEST(CopyMake, PromotionCaptureAndRookCaptureUpdateEveryField) {
   // leaves the pawn key and the b-file.
   const Position p = after("r3k2r/1P6/8/8/8/8/8/4K3 w kq - 0 1", "b7a8n");
   std::string why;
-  EXPECT_TRUE(position_is_ok(p, &why)) << why;
+  EXPECT_TRUE(position_is_ok(p, search_test::shared().eval_tables, &why)) << why;
   EXPECT_EQ(p.castling[BLACK_QUEEN_SIDE], CASTLING_LOST);
   EXPECT_EQ(p.castling[BLACK_KING_SIDE], CASTLING_ALLOWED);
   EXPECT_EQ(p.pawn_files[WHITE], 0);
@@ -91,7 +91,7 @@ TEST(CopyMake, PromotionCaptureAndRookCaptureUpdateEveryField) {
 TEST(CopyMake, EnPassantAndCastlingMoveTheSecondMan) {
   Position p = after("4k3/8/8/3pP3/8/8/8/4K2R w K - 0 1", "O-O");
   std::string why;
-  EXPECT_TRUE(position_is_ok(p, &why)) << why;
+  EXPECT_TRUE(position_is_ok(p, search_test::shared().eval_tables, &why)) << why;
   EXPECT_EQ(p.board[5], SLOT_KING_ROOK);
   EXPECT_EQ(p.castling[WHITE_KING_SIDE], CASTLING_DONE);
 
@@ -102,9 +102,9 @@ TEST(CopyMake, EnPassantAndCastlingMoveTheSecondMan) {
   BoardSets sets = board_sets_of(p);
   EXPECT_EQ(move_faults<WHITE>(sets, en_passant), 0);
   make_sets<WHITE>(sets, p, en_passant);
-  const MadeMove made = copy_make<WHITE>(p, sets, en_passant);
+  const MadeMove made = copy_make<WHITE>(p, sets, en_passant, search_test::shared().eval_tables);
   EXPECT_TRUE(sets == board_sets_of(p));
-  EXPECT_TRUE(position_is_ok(p, &why)) << why;
+  EXPECT_TRUE(position_is_ok(p, search_test::shared().eval_tables, &why)) << why;
   EXPECT_EQ(p.board[35], EMPTY);
   EXPECT_EQ(p.pawn_count[BLACK], 0);
   EXPECT_EQ(p.pawn_files[WHITE], 1 << 3);
@@ -130,7 +130,7 @@ TEST(MoveFaults, AMoveMayGoAlongALineOrAKnightsJumpOnly) {
 TEST(PositionCheck, CatchesEachKindOfBrokenField) {
   ASSERT_EQ(setup_from_fen(game, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"), 0);
   const Position good = search_test::prepared_root(WHITE);
-  ASSERT_TRUE(position_is_ok(good));
+  ASSERT_TRUE(position_is_ok(good, search_test::shared().eval_tables));
   struct Break {
     const char* what;
     void (*apply)(Position&);
@@ -152,7 +152,7 @@ TEST(PositionCheck, CatchesEachKindOfBrokenField) {
     Position p = good;
     b.apply(p);
     std::string why;
-    EXPECT_FALSE(position_is_ok(p, &why)) << b.what;
+    EXPECT_FALSE(position_is_ok(p, search_test::shared().eval_tables, &why)) << b.what;
     EXPECT_FALSE(why.empty()) << b.what;
   }
 }

@@ -16,6 +16,15 @@ using namespace eval_test;
 
 uint64_t key_of(const Position& p) { return p.hash_key[0] | (uint64_t{p.hash_key[1]} << 32); }
 
+// The cache under test, evaluating in the test's context.
+EvalCache& cache() {
+  static EvalCache c;
+  return c;
+}
+int32_t cached_evaluate(int32_t side, Position& p, const BoardSets& sets) {
+  return cache().evaluate(side, p, sets, context());
+}
+
 // White's king-side castling still allowed and all four knights at home,
 // a few pawns: 6 points of undone development, so the position is in the
 // opening only while it has not left it. The white rooks see each other,
@@ -70,7 +79,7 @@ TEST(EvalCache, PositionsSharingAKeyKeepTheirOwnScores) {
     // Otherwise the case would show nothing.
     ASSERT_NE(base_score, changed_score) << variant.name;
 
-    clear_eval_cache();
+    cache().clear();
     for (int32_t round = 0; round < 2; ++round) {
       Position a = base;
       EXPECT_EQ(cached_evaluate(WHITE, a, board_sets_of(a)), base_score) << variant.name;
@@ -87,20 +96,20 @@ TEST(EvalCache, AnswersARepeatedPositionWithTheScoreAndPhaseItMade) {
   const Position base = opening_root();
   Position fresh = base;
   const int32_t score = evaluate(WHITE, fresh);
-  clear_eval_cache();
+  cache().clear();
   Position first = base;
   EXPECT_EQ(cached_evaluate(WHITE, first, board_sets_of(first)), score);
-  const uint64_t hits = eval_cache_hits();
+  const uint64_t hits = cache().hits();
   Position again = base;
   again.phase = PHASE_OPENING;
   EXPECT_EQ(cached_evaluate(WHITE, again, board_sets_of(again)), score);
   EXPECT_EQ(again.phase, fresh.phase);
-  EXPECT_EQ(eval_cache_hits(), hits + 1);
+  EXPECT_EQ(cache().hits(), hits + 1);
   // Black to move is another position.
   Position black = base;
   Position fresh_black = base;
   EXPECT_EQ(cached_evaluate(BLACK, black, board_sets_of(black)), evaluate(BLACK, fresh_black));
-  EXPECT_EQ(eval_cache_hits(), hits + 1);
+  EXPECT_EQ(cache().hits(), hits + 1);
 }
 
 TEST(EvalCache, NewTablesOrAnotherDrawScoreAreNotAnsweredFromOldScores) {
@@ -108,10 +117,10 @@ TEST(EvalCache, NewTablesOrAnotherDrawScoreAreNotAnsweredFromOldScores) {
   // King and knight cannot mate: the score is capped at the draw score.
   Position p = place({{SLOT_KING, E1}, {SLOT_KING_KNIGHT, G1}, {BLACK_SLOT_OFFSET + SLOT_KING, E8}});
   p = prepare_root(p, WHITE);
-  clear_eval_cache();
+  cache().clear();
   Position a = p;
   const int32_t at_zero = cached_evaluate(WHITE, a, board_sets_of(a));
-  draw_score.store(400);
+  set_draw_score(400);
   Position b = p;
   Position fresh = p;
   const int32_t at_pawn = evaluate(WHITE, fresh);
@@ -119,12 +128,12 @@ TEST(EvalCache, NewTablesOrAnotherDrawScoreAreNotAnsweredFromOldScores) {
   EXPECT_EQ(cached_evaluate(WHITE, b, board_sets_of(b)), at_pawn);
 
   // A new search's tables: the same position is evaluated again.
-  const uint64_t hits = eval_cache_hits();
+  const uint64_t hits = cache().hits();
   Position root = prepare_root(p, WHITE);
   Position c = root;
   Position fresh_root = root;
   EXPECT_EQ(cached_evaluate(WHITE, c, board_sets_of(c)), evaluate(WHITE, fresh_root));
-  EXPECT_EQ(eval_cache_hits(), hits);
+  EXPECT_EQ(cache().hits(), hits);
 }
 
 }  // namespace

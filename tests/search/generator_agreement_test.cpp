@@ -17,6 +17,9 @@
 
 namespace {
 
+// The ordering tables the generators read here.
+OrderingTables ordering;
+
 struct TreeCase {
   const char* fen;
   int32_t depth;
@@ -50,7 +53,7 @@ void walk(const Position& p, const BoardSets& sets, Move incoming, int32_t depth
     BoardSets child_sets = sets;
     make_sets<Us>(child_sets, p, m);
     Position child = p;
-    copy_make<Us>(child, child_sets, m);
+    copy_make<Us>(child, child_sets, m, search_test::shared().eval_tables);
     ++child.ply;
     if (king_left_attacked<Us>(child, child.type, m)) continue;
     walk<Us ^ 1>(child, child_sets, m, depth - 1, visit);
@@ -192,8 +195,8 @@ void check_captures(const Position& p, const BoardSets& sets, Move incoming) {
       preferred.push_back(*at & MOVE_MASK);
   for (Move hash : preferred) {
     MoveList selected = full;
-    select_frontier_moves<Us>(selected.data(), hash, incoming, false, p);
-    generate_frontier_captures<Us>(p, sets, hash, incoming, list.data());
+    select_frontier_moves<Us>(selected.data(), hash, incoming, false, p, ordering);
+    generate_frontier_captures<Us>(p, sets, hash, incoming, list.data(), ordering);
     ASSERT_EQ(words(list.data()), words(selected.data())) << hash;
   }
 }
@@ -221,8 +224,8 @@ std::vector<Move> ordered_by_the_rules(const Position& p, const MoveList& full, 
            (file_of(t) != 7 && p.type[p.board[ahead + 1]] == Them::PAWN);
   };
   int32_t shift = 0;
-  for (uint32_t v = history_max[Us] >> 15; v != 0; v >>= 1) ++shift;
-  const uint32_t killers = killer_moves[Us][p.ply];
+  for (uint32_t v = ordering.history_max[Us] >> 15; v != 0; v >>= 1) ++shift;
+  const uint32_t killers = ordering.killer_moves[Us][p.ply];
   std::vector<Move> out;
   for (const Move* at = full.data(); *at != 0; ++at) {
     const Move m = *at & MOVE_MASK;
@@ -239,14 +242,14 @@ std::vector<Move> ordered_by_the_rules(const Position& p, const MoveList& full, 
       score = gain < 0 && pawn_guarded(to) ? 0 : static_cast<uint32_t>(65520 + gain);
     } else if (p.value[mover] > 512 && pawn_guarded(to)) {
       score = 0;
-    } else if (m == countermove_table[Us][incoming & FROM_TO_MASK]) {
+    } else if (m == ordering.countermove_table[Us][incoming & FROM_TO_MASK]) {
       score = 65511;
     } else if (m == (killers & MOVE_MASK)) {
       score = 65509;
     } else if (m == killers >> 16) {
       score = 65508;
     } else {
-      score = history_table[Us][m & FROM_TO_MASK] >> shift;
+      score = ordering.history_table[Us][m & FROM_TO_MASK] >> shift;
     }
     out.push_back(m | (score << 16));
   }
@@ -262,12 +265,12 @@ void check_ordering(const Position& p, const BoardSets& sets, Move incoming) {
   std::vector<Move> moves = words(full.data());
   if (moves.size() < 4) return;
   const Move hash = moves[moves.size() / 2];
-  countermove_table[Us][incoming & FROM_TO_MASK] = static_cast<uint16_t>(moves[1] & MOVE_MASK);
-  killer_moves[Us][p.ply] = ((moves[2] & MOVE_MASK) << 16) | (moves[3] & MOVE_MASK);
-  for (Move m : moves) history_table[Us][m & FROM_TO_MASK] = (m & FROM_TO_MASK) * 37u;
-  history_max[Us] = FROM_TO_ENTRIES * 37u;
+  ordering.countermove_table[Us][incoming & FROM_TO_MASK] = static_cast<uint16_t>(moves[1] & MOVE_MASK);
+  ordering.killer_moves[Us][p.ply] = ((moves[2] & MOVE_MASK) << 16) | (moves[3] & MOVE_MASK);
+  for (Move m : moves) ordering.history_table[Us][m & FROM_TO_MASK] = (m & FROM_TO_MASK) * 37u;
+  ordering.history_max[Us] = FROM_TO_ENTRIES * 37u;
   MoveList list = full;
-  order_moves<Us>(list.data(), hash, incoming, p, sets);
+  order_moves<Us>(list.data(), hash, incoming, p, sets, ordering);
   ASSERT_EQ(words(list.data()), ordered_by_the_rules<Us>(p, full, hash, incoming));
 }
 

@@ -1,12 +1,11 @@
 // Iterative deepening at the root: the depth limit, single replies, mates
-// ending the deepening, the +1 rule, the book step, the root-list helpers
-// and the thinking and stat01 lines.
+// ending the deepening, the +1 rule, the book step and the root-list
+// helpers.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
+#include <vector>
 
-#include "platform/clock.h"
 #include "search/pv_lists.h"
 #include "tests/support/game_helpers.h"
 #include "tests/support/search_helpers.h"
@@ -55,33 +54,61 @@ TEST(IterativeDeepening, ANewBestMoveWithTheOldScoreRanksAboveIt) {
   EXPECT_EQ(score_in_list(BLACK_CASTLE_KING_SIDE), -132);
 }
 
-Move planted_book_move = 0;
-int32_t fake_book(MoveList& list, const Position&) {
-  for (int32_t i = 0; list[i] != 0; ++i)
-    if ((list[i] & MOVE_MASK) == planted_book_move) {
-      std::swap(list[0], list[i]);
-      return 1;
-    }
-  return 0;
-}
+// A reporter that keeps what the search told it.
+struct RecordingReporter final : SearchReporter {
+  void thinking(const ThinkingReport& report) override { lines.push_back(report); }
+  void book_move(Move move, uint32_t) override { book_moves.push_back(move); }
+  std::vector<ThinkingReport> lines;
+  std::vector<Move> book_moves;
+};
 
-TEST(IterativeDeepening, ABookMoveReturnsOneWithItsThinkingLine) {
+TEST(IterativeDeepening, ABookMoveIsFlaggedAndReportedWithoutASearch) {
   search_test::reset_search_state();
   ASSERT_EQ(setup_from_fen(game, START), 0);
-  planted_book_move = make_move(square_named("d2"), square_named("d4"));
-  book_probe_hook = fake_book;
-  post_enabled.store(1);
-  testing::internal::CaptureStdout();
-  const auto run = search_test::search_game_position(8);
-  const std::string out = testing::internal::GetCapturedStdout();
-  book_probe_hook = nullptr;
-  post_enabled.store(0);
-  EXPECT_EQ(run.score, 1);
-  EXPECT_EQ(run.best, planted_book_move);
-  EXPECT_EQ(root_score.load(), NO_SCORE);
-  EXPECT_EQ(out, "2   0   100       0 d2d4 \n");
-  EXPECT_EQ(node_count.load(), 1u);
-  EXPECT_EQ(iteration_depth.load(), 0);
+  const Move planted = make_move(square_named("d2"), square_named("d4"));
+  SearchLimits limits;
+  limits.depth_limit = 8;
+  limits.book = [planted](MoveList& list, const Position&) {
+    for (int32_t i = 0; list[i] != 0; ++i)
+      if ((list[i] & MOVE_MASK) == planted) {
+        std::swap(list[0], list[i]);
+        return 1;
+      }
+    return 0;
+  };
+  RecordingReporter reporter;
+  load_search_position(game);
+  const SearchResult result = test_engine().search(game.side_to_move, game.root_moves, limits, game.search_position,
+                                                   game.repetitions.data(), reporter);
+  EXPECT_TRUE(result.from_book);
+  EXPECT_EQ(result.best, planted);
+  EXPECT_EQ(game.root_moves[0] & MOVE_MASK, planted);
+  EXPECT_EQ(result.score, NO_SCORE);
+  EXPECT_EQ(search_test::main_worker().root_score.load(), NO_SCORE);
+  EXPECT_EQ(reporter.book_moves, std::vector<Move>{planted});
+  EXPECT_TRUE(reporter.lines.empty());
+  EXPECT_EQ(search_test::main_worker().node_count.load(), 1u);
+  EXPECT_EQ(search_test::main_worker().iteration_depth.load(), 0);
+}
+
+TEST(IterativeDeepening, ASearchedMoveIsNeverFlaggedAsABookMove) {
+  // A searched move may score exactly 1 (an equal score lifted by one to
+  // rank a new best move above the old); only the flag tells a book move.
+  search_test::reset_search_state();
+  ASSERT_EQ(setup_from_fen(game, START), 0);
+  SearchLimits limits;
+  limits.depth_limit = 3;
+  limits.book = [](MoveList&, const Position&) { return 0; };
+  RecordingReporter reporter;
+  load_search_position(game);
+  const SearchResult result = test_engine().search(game.side_to_move, game.root_moves, limits, game.search_position,
+                                                   game.repetitions.data(), reporter);
+  EXPECT_FALSE(result.from_book);
+  EXPECT_EQ(result.depth, 3);
+  ASSERT_FALSE(reporter.lines.empty());
+  EXPECT_EQ(reporter.lines.back().depth, 3);
+  EXPECT_EQ(reporter.lines.back().score, result.score);
+  EXPECT_EQ(reporter.lines.back().pv[0] & MOVE_MASK, result.best);
 }
 
 TEST(RootList, SortingIsStableAndResetMarksEveryEntryUnsearched) {
@@ -127,73 +154,28 @@ TEST(RootList, MateScoresAreThoseFrom32001To32700) {
 TEST(PrincipalVariation, PublishedFromTheFirstChainAndClearedWithIt) {
   // Chain 1 reads e2e4 e7e5 g1f3, then the 0 that ends it.
   const Move line[] = {0x0000071C, 0x00000934, 0x00000546};
-  PvNode* n = pv_chain[1];
+  SearchWorker& w = search_test::main_worker();
+  PvNode* n = w.pv.chain(1);
   for (Move m : line) {
     n->move = m;
     n = n->next;
   }
   n->move = 0;
-  publish_pv();
+  publish_pv(w);
   {
-    LockGuard guard(pv_lock);
-    EXPECT_EQ(stored_pv[0], line[0]);
-    EXPECT_EQ(stored_pv[2], line[2]);
-    EXPECT_EQ(stored_pv[3], 0u);
-    EXPECT_EQ(display_pv, stored_pv);
+    LockGuard guard(w.pv_lock);
+    EXPECT_EQ(w.stored_pv[0], line[0]);
+    EXPECT_EQ(w.stored_pv[2], line[2]);
+    EXPECT_EQ(w.stored_pv[3], 0u);
+    EXPECT_EQ(w.display_pv, w.stored_pv);
   }
-  clear_pv();
+  clear_pv(w);
   {
-    LockGuard guard(pv_lock);
-    EXPECT_EQ(stored_pv[0], 0u);
-    EXPECT_EQ(display_pv[0], line[0]);  // what the interface was shown stays
+    LockGuard guard(w.pv_lock);
+    EXPECT_EQ(w.stored_pv[0], 0u);
+    EXPECT_EQ(w.display_pv[0], line[0]);  // what the interface was shown stays
   }
-  for (int32_t k = 1; k <= PV_MAX_PLY; ++k) EXPECT_EQ(pv_chain[k]->move, 0u);
-}
-
-TEST(ThinkingLine, FormatsDepthCentipawnsCentisecondsNodesAndTheVariation) {
-  {
-    LockGuard guard(pv_lock);
-    display_pv.fill(0);
-    display_pv[0] = make_move(square_named("e2"), square_named("e4"));
-    display_pv[1] = BLACK_CASTLE_KING_SIDE;
-    display_pv[2] = make_move(square_named("a7"), square_named("a8"), PROMOTE_KNIGHT);
-  }
-  node_count.store(1500);
-  post_enabled.store(1);
-  struct Case {
-    int32_t depth, score;
-    uint32_t seconds;
-    const char* head;
-  };
-  const Case cases[] = {
-      {5, -7, 0, "5  -1   100    1000 "},  // truncation toward zero; never less than 100
-      {12, 3, 1, "12   0   100    1000 "},
-      {7, 401, 12, "7 100  1200    1000 "},
-      {2, -32699, 3, "2 -8174   300    1000 "},
-  };
-  for (const Case& c : cases) {
-    testing::internal::CaptureStdout();
-    print_thinking_line(c.depth, c.score, 500, c.seconds);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.head) + "e2e4 O-O a7a8N \n");
-  }
-  post_enabled.store(0);
-  testing::internal::CaptureStdout();
-  print_thinking_line(5, 0, 0, 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-}
-
-TEST(ThinkingLine, Stat01ShowsTheSearchProgressWhateverPostSays) {
-  post_enabled.store(0);
-  node_count.store(4321);
-  iteration_depth.store(6);
-  root_moves_left.store(11);
-  root_move_count.store(20);
-  current_root_move.store(make_move(square_named("g1"), square_named("f3")));
-  search_start_tick.store(tick_ms());
-  testing::internal::CaptureStdout();
-  print_stat01();
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(std::regex_match(out, std::regex("stat01: [0-9]+ 4321 6 11 20 g1f3\n"))) << out;
+  for (int32_t k = 1; k <= PV_MAX_PLY; ++k) EXPECT_EQ(w.pv.chain(k)->move, 0u);
 }
 
 }  // namespace

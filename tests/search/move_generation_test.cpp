@@ -13,6 +13,9 @@
 
 namespace {
 
+// The ordering tables the generators read here.
+OrderingTables ordering;
+
 Move square_move(const char* from, const char* to, Move kind = NORMAL) {
   return make_move(square_named(from), square_named(to), kind);
 }
@@ -70,7 +73,7 @@ TEST(GenerateMoves, CastlingIsListedInCheckAndTheChildRefusesIt) {
   for (const Move* m = list.data(); *m != 0; ++m) listed |= *m == WHITE_CASTLE_KING_SIDE;
   EXPECT_TRUE(listed);
   search_test::reset_search_state();
-  EXPECT_EQ(search_black(WHITE_CASTLE_KING_SIDE, CHECK_LEGAL, 3 * DEPTH_UNIT, -32767, 32767, p), ILLEGAL_MOVE_SCORE);
+  EXPECT_EQ(search_black(search_test::main_worker(), WHITE_CASTLE_KING_SIDE, CHECK_LEGAL, 3 * DEPTH_UNIT, -32767, 32767, p), ILLEGAL_MOVE_SCORE);
 }
 
 TEST(FrontierSelection, QuietMovesOnlyWithTwoPliesLeft) {
@@ -81,14 +84,14 @@ TEST(FrontierSelection, QuietMovesOnlyWithTwoPliesLeft) {
   MoveList list;
   generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
   MoveList two = list;
-  select_frontier_moves<WHITE>(two.data(), 0, 0, true, p);
+  select_frontier_moves<WHITE>(two.data(), 0, 0, true, p, ordering);
   const auto with_quiet = scores_of(two.data());
   EXPECT_EQ(with_quiet.at("b7b8Q"), 2996u);
   EXPECT_EQ(with_quiet.count("b7b8R"), 0u);  // two squares from the king: dropped
   EXPECT_EQ(with_quiet.at("g6h7"), 900u);     // pawn takes pawn: 0 + 900
   EXPECT_EQ(with_quiet.at("d1d7"), 302u);     // next to the king
   EXPECT_EQ(with_quiet.count("b1c3"), 0u);
-  select_frontier_moves<WHITE>(list.data(), 0, 0, false, p);
+  select_frontier_moves<WHITE>(list.data(), 0, 0, false, p, ordering);
   const auto captures_only = scores_of(list.data());
   EXPECT_EQ(captures_only, (std::map<std::string, uint32_t>{{"b7b8Q", 2996}, {"g6h7", 900}}));
 }
@@ -98,7 +101,7 @@ TEST(FrontierSelection, UnderPromotionNextToTheKingSurvivesAndThePreferredMoveGa
   const Position p = root_of("8/1Pk5/8/8/8/8/8/4K3 w - - 0 1");
   MoveList list;
   generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
-  select_frontier_moves<WHITE>(list.data(), 0, 0, true, p);
+  select_frontier_moves<WHITE>(list.data(), 0, 0, true, p, ordering);
   auto scores = scores_of(list.data());
   EXPECT_EQ(scores.at("b7b8N"), 20u);
   EXPECT_EQ(scores.at("b7b8R"), 20u);
@@ -106,10 +109,10 @@ TEST(FrontierSelection, UnderPromotionNextToTheKingSurvivesAndThePreferredMoveGa
   // The preferred move gains 2000, but only if it survives the filter: Kd2
   // is far from the enemy king and stays dropped.
   generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
-  select_frontier_moves<WHITE>(list.data(), square_move("e1", "d2"), 0, true, p);
+  select_frontier_moves<WHITE>(list.data(), square_move("e1", "d2"), 0, true, p, ordering);
   EXPECT_EQ(scores_of(list.data()).count("e1d2"), 0u);
   generate_moves<WHITE>(p, board_sets_of(p), 0, list.data());
-  select_frontier_moves<WHITE>(list.data(), square_move("b7", "b8", PROMOTE_KNIGHT), 0, true, p);
+  select_frontier_moves<WHITE>(list.data(), square_move("b7", "b8", PROMOTE_KNIGHT), 0, true, p, ordering);
   EXPECT_EQ(scores_of(list.data()).at("b7b8N"), 2020u);
 }
 
@@ -124,15 +127,15 @@ TEST(OrderMoves, EachSourceOfOrderingGetsItsScore) {
   const Move first_killer = square_move("a1", "a4");
   const Move second_killer = square_move("a1", "a3");
   const Move incoming = square_move("d7", "e5");
-  countermove_table[WHITE][incoming & FROM_TO_MASK] = static_cast<uint16_t>(counter);
-  killer_moves[WHITE][p.ply] = (second_killer << 16) | first_killer;
-  history_table[WHITE][square_move("e1", "e2") & FROM_TO_MASK] = 40000;
-  history_max[WHITE] = 40000;
+  ordering.countermove_table[WHITE][incoming & FROM_TO_MASK] = static_cast<uint16_t>(counter);
+  ordering.killer_moves[WHITE][p.ply] = (second_killer << 16) | first_killer;
+  ordering.history_table[WHITE][square_move("e1", "e2") & FROM_TO_MASK] = 40000;
+  ordering.history_max[WHITE] = 40000;
   MoveList list;
   generate_moves<WHITE>(p, board_sets_of(p), incoming, list.data());
-  order_moves<WHITE>(list.data(), hash, incoming, p, board_sets_of(p));
+  order_moves<WHITE>(list.data(), hash, incoming, p, board_sets_of(p), ordering);
   const auto scores = scores_of(list.data());
-  EXPECT_EQ(history_shift, 1);  // 40000 needs one bit above 15
+  EXPECT_EQ(ordering.history_shift, 1);  // 40000 needs one bit above 15
   EXPECT_EQ(scores.at("a1a7"), 65535u);
   EXPECT_EQ(scores.at("b7b8Q"), 65526u);
   EXPECT_EQ(scores.at("b7b8N"), 65523u);
@@ -174,17 +177,17 @@ TEST(NextBest, PicksTheHighestScoreFirstPlacedLikeAScanOfEveryEntry) {
 TEST(OrderingTables, FailHighKeepsCapturesAsKillersAndNullMoveRefutationsUnderZero) {
   search_test::clear_ordering_tables();
   const Move capture = square_move("c4", "f7");
-  record_fail_high(WHITE, capture, 0, 5, 3);
-  EXPECT_EQ(countermove_table[WHITE][0], capture);
-  EXPECT_EQ(killer_moves[WHITE][5] & MOVE_MASK, capture);
+  ordering.record_fail_high(WHITE, capture, 0, 5, 3);
+  EXPECT_EQ(ordering.countermove_table[WHITE][0], capture);
+  EXPECT_EQ(ordering.killer_moves[WHITE][5] & MOVE_MASK, capture);
   const Move quiet = square_move("e1", "e2");
-  record_fail_high(WHITE, quiet, square_move("e7", "e5"), 5, 4);
-  EXPECT_EQ(killer_moves[WHITE][5], (capture << 16) | quiet);
-  EXPECT_EQ(history_table[WHITE][capture & FROM_TO_MASK], 9u);
-  EXPECT_EQ(history_max[WHITE], 16u);
-  age_history();
-  EXPECT_EQ(history_table[WHITE][quiet & FROM_TO_MASK], 0u);
-  EXPECT_EQ(history_max[WHITE], 0u);
+  ordering.record_fail_high(WHITE, quiet, square_move("e7", "e5"), 5, 4);
+  EXPECT_EQ(ordering.killer_moves[WHITE][5], (capture << 16) | quiet);
+  EXPECT_EQ(ordering.history_table[WHITE][capture & FROM_TO_MASK], 9u);
+  EXPECT_EQ(ordering.history_max[WHITE], 16u);
+  ordering.age_history();
+  EXPECT_EQ(ordering.history_table[WHITE][quiet & FROM_TO_MASK], 0u);
+  EXPECT_EQ(ordering.history_max[WHITE], 0u);
 }
 
 }  // namespace

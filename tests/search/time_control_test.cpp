@@ -7,6 +7,9 @@
 
 namespace {
 
+// The flags and countdowns under test.
+SearchShared shared;
+
 struct StopCase {
   const char* what;
   int32_t abort, up, soft;
@@ -41,53 +44,53 @@ TEST(ShouldStop, TheRulesInTheirOrder) {
       {"not enough left for a first move", 0, 0, 5, 0, 3, slow_first, 1},
       {"enough left", 0, 0, 6, 0, 3, slow_first, 0},
       // A first move under a second stops only once the countdown is below
-      // 0, which a budget of 0 reaches without raising time_up.
+      // 0, which a budget of 0 reaches without raising shared.time_up.
       {"fast first move, countdown at 0", 0, 0, 0, 0, 3, done, 0},
       {"fast first move, countdown below 0", 0, 0, -1, 0, 3, done, 1},
   };
   for (const StopCase& c : cases) {
-    search_abort.store(c.abort);
-    time_up.store(c.up);
-    soft_ticks.store(c.soft);
-    EXPECT_EQ(should_stop(c.change, c.depth, c.progress), c.expected) << c.what;
+    shared.search_abort.store(c.abort);
+    shared.time_up.store(c.up);
+    shared.soft_ticks.store(c.soft);
+    EXPECT_EQ(should_stop(shared, c.change, c.depth, c.progress), c.expected) << c.what;
   }
-  search_abort.store(0);
-  time_up.store(0);
+  shared.search_abort.store(0);
+  shared.time_up.store(0);
 }
 
 TEST(Timer, CountsDownAndRaisesEachFlagOnceAtZero) {
-  search_abort.store(0);
-  ASSERT_EQ(start_timer(2, 3), 0);
-  for (int i = 0; i < 300 && search_abort.load() == 0; ++i) sleep_ms(10);
-  EXPECT_EQ(time_up.load(), 1);
-  EXPECT_EQ(search_abort.load(), 1);
+  shared.search_abort.store(0);
+  ASSERT_EQ(start_timer(shared, 2, 3), 0);
+  for (int i = 0; i < 300 && shared.search_abort.load() == 0; ++i) sleep_ms(10);
+  EXPECT_EQ(shared.time_up.load(), 1);
+  EXPECT_EQ(shared.search_abort.load(), 1);
   sleep_ms(250);  // later ticks run the countdowns below 0, the flags stay
-  stop_timer();
-  EXPECT_EQ(time_up.load(), 1);
-  EXPECT_EQ(search_abort.load(), 1);
-  const int32_t after = hard_ticks.load();
+  stop_timer(shared);
+  EXPECT_EQ(shared.time_up.load(), 1);
+  EXPECT_EQ(shared.search_abort.load(), 1);
+  const int32_t after = shared.hard_ticks.load();
   EXPECT_LT(after, 0);
   sleep_ms(250);
-  EXPECT_EQ(hard_ticks.load(), after);  // nothing ticks after the stop
-  search_abort.store(0);
+  EXPECT_EQ(shared.hard_ticks.load(), after);  // nothing ticks after the stop
+  shared.search_abort.store(0);
 }
 
 TEST(Timer, ABudgetOfZeroNeverFires) {
-  search_abort.store(0);
-  ASSERT_EQ(start_timer(0, 0), 0);
-  for (int i = 0; i < 300 && soft_ticks.load() > -2; ++i) sleep_ms(10);
-  stop_timer();
-  EXPECT_LE(soft_ticks.load(), -2);
-  EXPECT_EQ(time_up.load(), 0);
-  EXPECT_EQ(search_abort.load(), 0);
+  shared.search_abort.store(0);
+  ASSERT_EQ(start_timer(shared, 0, 0), 0);
+  for (int i = 0; i < 300 && shared.soft_ticks.load() > -2; ++i) sleep_ms(10);
+  stop_timer(shared);
+  EXPECT_LE(shared.soft_ticks.load(), -2);
+  EXPECT_EQ(shared.time_up.load(), 0);
+  EXPECT_EQ(shared.search_abort.load(), 0);
 }
 
 TEST(Timer, TicksOfAnotherTimerAreIgnored) {
-  ASSERT_EQ(start_timer(50, 50), 0);
-  stop_timer();
-  const int32_t before = soft_ticks.load();
-  timer_tick(987654);
-  EXPECT_EQ(soft_ticks.load(), before);
+  ASSERT_EQ(start_timer(shared, 50, 50), 0);
+  stop_timer(shared);
+  const int32_t before = shared.soft_ticks.load();
+  timer_tick(987654, &shared);
+  EXPECT_EQ(shared.soft_ticks.load(), before);
 }
 
 }  // namespace

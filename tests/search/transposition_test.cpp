@@ -6,100 +6,173 @@
 
 #include <cstdio>
 
-#include "board/position.h"
-#include "eval/pawn_hash.h"
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "board/keys.h"
-#include "board/repetition.h"
+#include "board/position.h"
+#include "driver/engine.h"
+#include "tests/support/test_engine.h"
+#include "eval/pawn_hash.h"
 #include "search/transposition.h"
 
 namespace {
 
-class TranspositionTable : public ::testing::Test {
- protected:
-  // The test runner keeps tables of the default size for every suite.
-  void TearDown() override {
-    tt_free();
-    ASSERT_EQ(tt_allocate(0), 21);
-  }
-};
-
-TEST_F(TranspositionTable, ExponentIsBoundedAndSizesThePawnHash) {
+TEST(TranspositionTable, ExponentIsBoundedAndSizesThePawnHash) {
   struct Case {
     int32_t asked;
     int32_t used;
   };
   // 0 stands for no setting; a huge exponent is cut to 2^24 entries.
   const Case cases[] = {{0, 21}, {18, 21}, {19, 19}, {30, 24}};
+  Engine engine;
   for (const Case& c : cases) {
-    ASSERT_EQ(tt_allocate(c.asked), c.used) << c.asked;
-    ASSERT_NE(tt_table, nullptr);
-    EXPECT_EQ(tt_mask, (1u << c.used) - 1) << c.asked;
-    ASSERT_NE(pawn_hash_table, nullptr);
-    EXPECT_EQ(pawn_hash_mask, (1u << c.used) / 8 - 1) << c.asked;
-    // Both ends of the table are zero and writable.
-    EXPECT_EQ(tt_table[0].flags, 0u);
-    EXPECT_EQ(tt_table[tt_mask].key, 0u);
-    tt_table[tt_mask].key = 7;
+    ASSERT_EQ(engine.allocate_tables(c.asked), c.used) << c.asked;
+    const TranspositionTable& tt = engine.shared.tt;
+    ASSERT_TRUE(tt.allocated());
+    EXPECT_EQ(tt.mask(), (1u << c.used) - 1) << c.asked;
+    const PawnHashTable& pawns = engine.main_worker().pawn_hash;
+    ASSERT_FALSE(pawns.empty());
+    EXPECT_EQ(pawns.mask(), (1u << c.used) / 8 - 1) << c.asked;
+    // Both ends of the table are empty.
+    EXPECT_EQ(tt.read(0).flags, 0u);
+    EXPECT_EQ(tt.read(tt.mask()).key, 0u);
   }
 }
 
-TEST_F(TranspositionTable, ReallocationClearsTablesButKeepsTheRepetitionTable) {
-  ASSERT_EQ(tt_allocate(19), 19);
-  RepEntry* const search_table = search_rep_table;
-  ASSERT_NE(search_table, nullptr);
-  tt_table[5].key = 99;
-  tt_age = 7;
-  pawn_hash_table[1].key = 11;
+TEST(TranspositionTable, ReallocationClearsTheTablesAndTheAge) {
+  Engine engine;
+  TranspositionTable& tt = engine.shared.tt;
+  ASSERT_EQ(engine.allocate_tables(19), 19);
+  tt.write(5, TtData{99, 1, 2, 3, tt_pack_flags(TT_EXACT, 4, 1), 7});
+  tt.set_age(7);
+  engine.main_worker().pawn_hash.entries()[1].key = 11;
 
-  ASSERT_EQ(tt_allocate(20), 20);
-  EXPECT_EQ(search_rep_table, search_table);
-  EXPECT_EQ(tt_table[5].key, 0u);
-  EXPECT_EQ(tt_age, 0);
-  EXPECT_EQ(pawn_hash_table[1].key, 0u);
-
-  tt_free();
-  EXPECT_EQ(tt_table, nullptr);
-  EXPECT_EQ(search_rep_table, nullptr);
-  EXPECT_EQ(pawn_hash_table, nullptr);
+  ASSERT_EQ(engine.allocate_tables(20), 20);
+  EXPECT_EQ(tt.read(5).key, 0u);
+  EXPECT_EQ(tt.age(), 0);
+  EXPECT_EQ(engine.main_worker().pawn_hash.entries()[1].key, 0u);
+  tt.release();
+  EXPECT_FALSE(tt.allocated());
 }
 
-TEST_F(TranspositionTable, ClearZeroesEveryEntryAndTheAge) {
-  ASSERT_EQ(tt_allocate(19), 19);
-  for (uint32_t i = 0; i <= tt_mask; i += 4097) tt_table[i] = TtEntry{1, 2, 3, 4, 5, 6};
-  tt_table[tt_mask].age = 9;
-  tt_age = 200;
-  tt_clear();
-  EXPECT_EQ(tt_age, 0);
-  for (uint32_t i = 0; i <= tt_mask; ++i) {
-    const TtEntry& e = tt_table[i];
+TEST(TranspositionTable, ClearZeroesEveryEntryAndTheAge) {
+  TranspositionTable tt;
+  ASSERT_EQ(tt.allocate(19), 19);
+  for (uint32_t i = 0; i <= tt.mask(); i += 4097) tt.write(i, TtData{1, 2, 3, 4, 5, 6});
+  tt.set_age(200);
+  tt.clear();
+  EXPECT_EQ(tt.age(), 0);
+  for (uint32_t i = 0; i <= tt.mask(); ++i) {
+    const TtData e = tt.read(i);
     ASSERT_TRUE(e.key == 0 && e.check == 0 && e.score == 0 && e.move == 0 && e.flags == 0 && e.age == 0) << i;
   }
 }
 
-TEST_F(TranspositionTable, AgeSkipsZeroWhenItWraps) {
-  tt_age = 0;
-  tt_new_search();
-  EXPECT_EQ(tt_age, 1);
-  tt_age = 254;
-  tt_new_search();
-  EXPECT_EQ(tt_age, 255);
-  tt_new_search();
-  EXPECT_EQ(tt_age, 1);
+TEST(TranspositionTable, AgeSkipsZeroWhenItWraps) {
+  TranspositionTable tt;
+  tt.set_age(0);
+  tt.new_search();
+  EXPECT_EQ(tt.age(), 1);
+  tt.set_age(254);
+  tt.new_search();
+  EXPECT_EQ(tt.age(), 255);
+  tt.new_search();
+  EXPECT_EQ(tt.age(), 1);
 }
 
-TEST_F(TranspositionTable, TheTwoSidesToMoveUseAdjacentEntries) {
-  ASSERT_EQ(tt_allocate(19), 19);
+TEST(TranspositionTable, TheTwoSidesToMoveUseAdjacentEntries) {
+  TranspositionTable tt;
+  ASSERT_EQ(tt.allocate(19), 19);
   Position p;
   set_start_board(p);
   for (uint32_t low : {0x12345678u, 0x12345679u, 0xFFFFFFFFu}) {
     p.hash_key[0] = low;
-    const uint32_t white = tt_index(p, WHITE);
-    const uint32_t black = tt_index(p, BLACK);
+    const uint32_t white = tt.index(p, WHITE);
+    const uint32_t black = tt.index(p, BLACK);
     EXPECT_EQ(white % 2, 0u);
     EXPECT_EQ(black, white + 1);
-    EXPECT_LE(black, tt_mask);
-    EXPECT_EQ(white >> 1, (low & tt_mask) >> 1);
+    EXPECT_LE(black, tt.mask());
+    EXPECT_EQ(white >> 1, (low & tt.mask()) >> 1);
   }
+}
+
+TEST(TranspositionTable, AnEntryReadsBackAsWrittenAndTheStoreRuleHolds) {
+  TranspositionTable tt;
+  ASSERT_EQ(tt.allocate(19), 19);
+  tt.new_search();
+  const TtData written{0xDEADBEEF, 0x1234, -32690, 0x0FFF, tt_pack_flags(TT_LOWER, 63, 40), tt.age()};
+  tt.write(77, written);
+  const TtData read = tt.read(77);
+  EXPECT_EQ(read.key, written.key);
+  EXPECT_EQ(read.check, written.check);
+  EXPECT_EQ(read.score, written.score);
+  EXPECT_EQ(read.move, written.move);
+  EXPECT_EQ(read.flags, written.flags);
+  EXPECT_EQ(read.age, written.age);
+
+  // A shallower store of this search leaves a deeper entry alone; one of
+  // another search replaces it.
+  Position p;
+  set_start_board(p);
+  compute_keys(p);
+  tt.store(p, WHITE, TT_EXACT, 9, 100, 0);
+  tt.store(p, WHITE, TT_EXACT, 5, 200, 0);
+  EXPECT_EQ(tt.read(tt.index(p, WHITE)).score, 100);
+  tt.new_search();
+  tt.store(p, WHITE, TT_EXACT, 5, 200, 0);
+  EXPECT_EQ(tt.read(tt.index(p, WHITE)).score, 200);
+}
+
+// Several threads store and probe the same few entries at once. Every entry
+// a thread writes carries fields that follow from its key; a probe whose key
+// matches must find exactly those fields, never another entry's, however
+// the writes of two threads interleave.
+TEST(TranspositionTable, ConcurrentStoresAndProbesNeverMixTwoEntries) {
+  TranspositionTable tt;
+  ASSERT_EQ(tt.allocate(19), 19);
+  constexpr uint32_t SLOTS = 8;  // every thread fights over these entries
+  constexpr int32_t THREADS = 4;
+  constexpr int32_t ROUNDS = 200000;
+  const auto data_of = [](uint32_t key) {
+    TtData d;
+    d.key = key;
+    d.check = static_cast<uint16_t>(key * 2654435761u >> 16);
+    d.score = static_cast<int16_t>(key * 40503u);
+    d.move = static_cast<uint16_t>(key ^ 0x5A5Au);
+    d.flags = static_cast<uint16_t>((key * 7u) & 0x7FFFu);
+    d.age = static_cast<uint8_t>(key >> 3);
+    return d;
+  };
+  std::atomic<int64_t> matches{0};
+  std::atomic<int64_t> mixed{0};
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < THREADS; ++t)
+    threads.emplace_back([&, t] {
+      uint32_t state = 0x9E3779B9u * static_cast<uint32_t>(t + 1);
+      for (int32_t round = 0; round < ROUNDS; ++round) {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t slot = (state >> 8) % SLOTS;
+        // Keys of this thread: distinct from every other thread's.
+        const uint32_t key = (static_cast<uint32_t>(t) << 28) | ((state >> 12) & 0xFFFFu) | 1u;
+        if ((state & 1u) != 0) {
+          tt.write(slot, data_of(key));
+        } else {
+          const TtData found = tt.read(slot);
+          if (found.key == 0) continue;
+          const TtData expected = data_of(found.key);
+          if (found.check != expected.check) continue;  // a key the probe would not take
+          matches.fetch_add(1);
+          if (found.score != expected.score || found.move != expected.move || found.flags != expected.flags ||
+              found.age != expected.age)
+            mixed.fetch_add(1);
+        }
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_GT(matches.load(), 0);
+  EXPECT_EQ(mixed.load(), 0);
 }
 
 }  // namespace
@@ -125,19 +198,20 @@ uint64_t address_space_in_use() {
 
 // With too little memory for the table asked for, a smaller one is made: a
 // child process is given 40 MB of address space beyond what it uses, which
-// holds 2^21 entries (27 MB with the pawn hash table) but not the 2^24
-// (218 MB) that an exponent of 30 asks for.
+// holds 2^21 entries (36 MB with the pawn hash table) but not the 2^24
+// (287 MB) that an exponent of 30 asks for.
 TEST(TranspositionTableMemory, FallsBackToASmallerTable) {
   if (!ADDRESS_SPACE_IS_OURS) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    tt_free();
+    Engine& engine = test_engine();
+    engine.shared.tt.release();
     const rlimit limit{address_space_in_use() + (40u << 20), RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(100);
-    const int32_t used = tt_allocate(30);
-    const bool pawn_table_sized = used > 0 && pawn_hash_table != nullptr &&
-                                  pawn_hash_mask == (1u << used) / 8 - 1;
+    const int32_t used = engine.allocate_tables(30);
+    const PawnHashTable& pawns = engine.main_worker().pawn_hash;
+    const bool pawn_table_sized = used > 0 && !pawns.empty() && pawns.mask() == (1u << used) / 8 - 1;
     _exit(used < 0 ? 101 : pawn_table_sized ? used : 102);
   }
   int status = 0;

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/engine.h"
 #include "board/game.h"
 #include "board/notation.h"
-#include "driver/engine.h"
+#include "tests/support/test_engine.h"
 
 inline void start_new_game() {
   new_game(game);

@@ -142,7 +142,7 @@ TEST_F(BookBuilder, RoundTripThroughTheEnginesLookup) {
   start_new_game();
   play_moves({"e2e4", "a7a6", "e4e5", "d7d5"});
   MoveList list = game.root_moves;
-  ASSERT_EQ(book_probe(list, game.search_position), 1);
+  ASSERT_EQ(book_probe(game, list, game.search_position), 1);
   EXPECT_EQ(list[0] & MOVE_MASK, mv("e5", "d6", EN_PASSANT));
 }
 

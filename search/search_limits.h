@@ -1,0 +1,47 @@
+// What a search is asked to do, and what it gives back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "board/position.h"
+
+// The values with which the driver and the tools call the search.
+constexpr int32_t NO_DEPTH_LIMIT = 999;
+// Thirty days in tenths of a second: a search that only a stop ends.
+constexpr int32_t UNLIMITED_TICKS = 25920000;
+constexpr int32_t NO_GUESS = -32767;
+constexpr int32_t ASPIRATION_WINDOW = 200;
+// No score is known yet (the start of a search, a book move).
+constexpr int32_t NO_SCORE = 32761;
+
+// The opening book, as the search sees it: puts a book move first in the
+// root list and returns 1, or returns 0.
+using BookProbe = std::function<int32_t(MoveList& root_list, const Position& position)>;
+
+struct SearchLimits {
+  // Target and maximum time, in tenths of a second (the timer's ticks).
+  int32_t target_ticks = UNLIMITED_TICKS;
+  int32_t max_ticks = UNLIMITED_TICKS;
+  // The deepest iteration allowed.
+  int32_t depth_limit = NO_DEPTH_LIMIT;
+  // The first iteration's depth (at least 1), the score expected
+  // (NO_GUESS: none) and the aspiration window's half-width.
+  int32_t start_depth = 1;
+  int32_t guess = NO_GUESS;
+  int32_t window = ASPIRATION_WINDOW;
+  // A new search clears the stored variation and ages the ordering tables;
+  // otherwise the search goes on from a ponder search's work.
+  bool fresh = true;
+  // The book asked first, when there is one.
+  BookProbe book;
+};
+
+struct SearchResult {
+  Move best = 0;   // the move found (0: no legal move)
+  Move reply = 0;  // the reply the principal variation expects (0: none)
+  int32_t score = NO_SCORE;
+  int32_t depth = 0;   // the last depth completed
+  uint64_t nodes = 0;  // all threads together
+  bool from_book = false;
+};

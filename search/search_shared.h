@@ -1,0 +1,44 @@
+// What every search thread of one engine shares: the transposition table,
+// the flags that stop a search and the clock's countdowns, the tables of the
+// root preparation, the value of a draw and the root side.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "eval/root_preparation.h"
+#include "search/transposition.h"
+
+class SearchWorker;
+
+struct SearchShared {
+  TranspositionTable tt;
+
+  // Set when the search must unwind now: by the driver's stop, by the
+  // maximum time running out, by the main thread's iterative deepening when
+  // it decides to stop, and when the main thread's search has ended (which
+  // ends the helpers' too).
+  std::atomic<int32_t> search_abort{0};
+  // Set when the target time has run out.
+  std::atomic<int32_t> time_up{0};
+  // The two countdowns, in ticks of 100 ms; they run on below 0 until the
+  // timer is stopped.
+  std::atomic<int32_t> soft_ticks{0};
+  std::atomic<int32_t> hard_ticks{0};
+  // The timer that counts them down (0: none).
+  std::atomic<uint32_t> timer_id{0};
+
+  // Written by the main thread's root preparation before any helper starts,
+  // and only read while they run.
+  RootTables eval_tables;
+  // The value of a draw, in score units, for the side the engine searches
+  // for (the root side), and that side: fixed for the length of a search.
+  int32_t draw_score = 0;
+  int32_t root_side = 0;
+
+  // The workers of the engine, the main one first; set while no search runs.
+  std::vector<SearchWorker*> workers;
+  // Nodes of every worker together, read while they search.
+  uint64_t total_nodes() const;
+};

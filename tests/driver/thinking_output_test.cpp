@@ -1,0 +1,88 @@
+// The xboard lines of a search: the thinking line, the book move's line and
+// the stat01 status line.
+#include "driver/thinking_output.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "platform/clock.h"
+#include "tests/support/game_helpers.h"
+#include "tests/support/search_helpers.h"
+
+namespace {
+
+PvLine sample_line() {
+  PvLine pv = {};
+  pv[0] = make_move(square_named("e2"), square_named("e4"));
+  pv[1] = BLACK_CASTLE_KING_SIDE;
+  pv[2] = make_move(square_named("a7"), square_named("a8"), PROMOTE_KNIGHT);
+  return pv;
+}
+
+TEST(ThinkingLine, FormatsDepthCentipawnsCentisecondsNodesAndTheVariation) {
+  struct Case {
+    int32_t depth, score;
+    uint32_t elapsed_ms;
+    const char* head;
+  };
+  const Case cases[] = {
+      {5, -7, 0, "5  -1   100    1000 "},  // truncation toward zero; never less than 100
+      {12, 3, 1999, "12   0   100    1000 "},
+      {7, 401, 12000, "7 100  1200    1000 "},
+      {2, -32699, 3500, "2 -8174   300    1000 "},
+  };
+  XboardReporter reporter;
+  reporter.post_enabled.store(1);
+  for (const Case& c : cases) {
+    ThinkingReport report;
+    report.depth = c.depth;
+    report.score = c.score;
+    report.nodes = 1000;
+    report.elapsed_ms = c.elapsed_ms;
+    report.pv = sample_line();
+    testing::internal::CaptureStdout();
+    reporter.thinking(report);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.head) + "e2e4 O-O a7a8N \n");
+  }
+  // Node counts past 32 bits are shown whole.
+  EXPECT_EQ(thinking_line(20, 0, uint64_t{5000000000}, 1000, sample_line()),
+            "20   0 100000 5000000000 e2e4 O-O a7a8N \n");
+  reporter.post_enabled.store(0);
+  testing::internal::CaptureStdout();
+  reporter.thinking(ThinkingReport{});
+  reporter.book_move(make_move(square_named("d2"), square_named("d4")), 5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(ThinkingLine, ABookMoveShowsDepthTwoScoreZeroOneSecondAndNoNodes) {
+  XboardReporter reporter;
+  reporter.post_enabled.store(1);
+  testing::internal::CaptureStdout();
+  reporter.book_move(make_move(square_named("d2"), square_named("d4")), 3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "2   0   100       0 d2d4 \n");
+}
+
+TEST(ThinkingLine, Stat01ShowsTheSearchProgressWhateverPostSays) {
+  SearchWorker& w = search_test::main_worker();
+  w.node_count.store(4321);
+  w.iteration_depth.store(6);
+  w.root_moves_left.store(11);
+  w.root_move_count.store(20);
+  w.current_root_move.store(make_move(square_named("g1"), square_named("f3")));
+  w.search_start_tick.store(tick_ms());
+  testing::internal::CaptureStdout();
+  print_stat01(test_engine());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex("stat01: [0-9]+ 4321 6 11 20 g1f3\n"))) << out;
+  // Past 32 bits the count is shown whole.
+  w.node_count.store(uint64_t{1} << 33);
+  testing::internal::CaptureStdout();
+  print_stat01(test_engine());
+  const std::string wide = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(wide, std::regex("stat01: [0-9]+ 8589934592 6 11 20 g1f3\n"))) << wide;
+  w.node_count.store(0);
+}
+
+}  // namespace
