@@ -20,6 +20,10 @@ constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBB
 constexpr const char* POSITION_3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -";
 constexpr const char* POSITION_4 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
 constexpr const char* POSITION_5 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+// A third white rook (g8 and f3 are read before a1): White may castle queen
+// side with the rook on a1. Depth 3 is the published count; depths 1 and 2
+// come from the rules checker of tools/chess_rules.py.
+constexpr const char* THIRD_ROOK = "r1kq2R1/1n2r3/pppb3p/1P6/4PpP1/5R1N/P2NQ1BP/R3K3 w Q -";
 
 PerftRoot root_of(const std::string& fen) {
   PerftRoot root{};
@@ -44,6 +48,7 @@ TEST(Perft, PublishedCounts) {
       {POSITION_3, {14, 191, 2812, 43238, 674624}},
       {POSITION_4, {44, 1486, 62379}},
       {POSITION_5, {46, 2079, 89890}},
+      {THIRD_ROOK, {45, 1337, 58819}},
   };
   for (const PerftCase& c : cases)
     for (size_t depth = 1; depth <= c.nodes.size(); ++depth)
