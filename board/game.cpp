@@ -109,6 +109,7 @@ void new_game() {
   p.halfmove_clock = 0;
 
   game.last_ply = -1;
+  game.first_ply = 0;
   game.book_tries = 10;
   game.depth_limit = 999;
   game.last_move = 0;
@@ -195,7 +196,7 @@ int32_t undo_move() {
   game_rep_clear(game_rep_table);
   game.search_position.halfmove_clock = 0;
   game.game_over = 0;
-  if (game.last_ply < 20) game.book_tries = 10;
+  if (game_last_ply(game) < 20) game.book_tries = 10;
 
   load_search_position();
   list_moves_of_side_to_move();

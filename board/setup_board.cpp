@@ -189,6 +189,8 @@ int32_t finish_setup(const SetupBoard& loaded, int32_t side) {
   root_side.store(side);
   game.game_over = 0;
   game.last_ply = -1;
+  // The loaders that give no move number start the numbering afresh.
+  game.first_ply = 0;
   game.book_tries = 10;
   history_reset();
   // Nothing of the previous position may survive into this one.
