@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/apply.h"
+#include "board/fen_reader.h"
 #include "board/setup_board.h"
 #include "search/repetition.h"
 #include "tests/support/game_helpers.h"
@@ -208,6 +209,7 @@ TEST(SetupRepetitions, EveryInstalledPositionStartsWithoutHistory) {
   };
   const Loader loaders[] = {
       {"fen", [] { return setup_from_fen(START_FEN); }},
+      {"complete fen", [] { return setup_from_full_fen(START_FEN, nullptr); }},
       {"position file", [&] { return load_position_file(start_file.c_str()); }},
       {"game file", [&] { return load_game_file(start_game.c_str()); }},
       {"edit mode", [] {
