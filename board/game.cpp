@@ -108,6 +108,7 @@ void new_game(Game& game) {
   p.halfmove_clock = 0;
 
   game.last_ply = -1;
+  game.first_ply = 0;
   game.book_tries = 10;
   game.depth_limit = 999;
   game.last_move = 0;
@@ -218,7 +219,7 @@ int32_t undo_move(Game& game) {
   clear_game_repetitions(game);
   game.search_position.halfmove_clock = 0;
   game.game_over = 0;
-  if (game.last_ply < 20) game.book_tries = 10;
+  if (game_last_ply(game) < 20) game.book_tries = 10;
 
   load_search_position(game);
   list_moves_of_side_to_move(game);

@@ -28,6 +28,9 @@ struct Game {
   int32_t history_capacity = 0;
   int32_t history_last = -1;  // index of the last stored record
   int32_t last_ply = -1;      // index of the last half-move played
+  // Half-moves before the first one of the history: a set-up position that
+  // gives a move number starts the game there. 0 otherwise.
+  int32_t first_ply = 0;
   int32_t depth_limit = 999;
   int32_t book_last_ply = -1;
   int32_t ep_square = 0;  // en passant target when a capture there is possible
@@ -60,6 +63,12 @@ struct Game {
   // new game.
   uint32_t new_games = 0;
 };
+
+// The number of the last half-move played, counted from the first move of
+// the game (0 for White's first move, -1 before it), whatever move number a
+// set-up started from: the move numbers of the game log and the moves done
+// for the time control go by it. last_ply alone indexes the history.
+inline int32_t game_last_ply(const Game& g) { return g.first_ply + g.last_ply; }
 
 // Result codes of play_move.
 constexpr int32_t PLAY_LEAVES_KING_ATTACKED = -2;

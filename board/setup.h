@@ -28,7 +28,3 @@ int32_t load_game_file(Game& game, const char* name);
 int32_t edit_mode(Game& game, std::FILE* input, int32_t side);
 void print_board(const Game& game);
 
-// Castling states derived from where the kings and rooks stand: a side may
-// castle where its king and that rook are on their initial squares; a king
-// that may castle on neither side is taken to have castled on its wing.
-void castling_from_squares(int32_t* castling, const int32_t* square);

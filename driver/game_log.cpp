@@ -63,7 +63,7 @@ void flush_game_log() {
 
 void log_move(const Game& game, Move move, int32_t engine_flag, const SearchWorker* search) {
   if (game_log == nullptr) return;
-  const int32_t move_number = (game.last_ply + 1) / 2 + 1;
+  const int32_t move_number = (game_last_ply(game) + 1) / 2 + 1;
   std::string line = std::to_string(move_number);
   line.append(game.side_to_move == WHITE ? ".  " : "...");
   line.push_back(' ');

@@ -132,7 +132,7 @@ void time_budget(Game& game, const ClockSettings& clock, bool analysing) {
   if (clock.level_moves > 0) {
     // A move count: share what is left over the moves left in the control,
     // but never more than twice the control's average.
-    const int32_t moves_done = game.last_ply / 2;
+    const int32_t moves_done = game_last_ply(game) / 2;
     const int32_t moves_left = clock.level_moves - moves_done % clock.level_moves;
     int32_t t = (clock.own_clock - CLOCK_MARGIN) / moves_left;
     if (t < 1) t = 1;

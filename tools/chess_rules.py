@@ -74,6 +74,8 @@ class Board:
         self.ep = None if len(fields) < 4 or fields[3] == "-" else parse_square(fields[3])
         self.halfmoves = int(fields[4]) if len(fields) > 4 else 0
         self.fullmove = int(fields[5]) if len(fields) > 5 else 1
+        # The key tries the en passant capture on a copy, which copies the history.
+        self.history = []
         self.history = [self.repetition_key()]
 
     def copy(self):

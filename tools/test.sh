@@ -24,7 +24,7 @@ run_suite release -DCMAKE_BUILD_TYPE=Release
 run_suite asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASK_SANITIZE=address
 run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASK_SANITIZE=thread
 
-# Seconds of fuzzing per target (six targets); FUZZ_SECONDS overrides it.
+# Seconds of fuzzing per target (seven targets); FUZZ_SECONDS overrides it.
 fuzz_seconds="${FUZZ_SECONDS:-25}"
 echo "== fuzz build"
 cmake -S "$top" -B "$top/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -9,6 +9,7 @@
 
 #include "tests/support/test_engine.h"
 #include "board/apply.h"
+#include "board/fen_reader.h"
 #include "board/game.h"
 #include "board/perft.h"
 #include "board/position.h"
@@ -21,6 +22,10 @@ constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBB
 constexpr const char* POSITION_3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -";
 constexpr const char* POSITION_4 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
 constexpr const char* POSITION_5 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+// A third white rook (g8 and f3 are read before a1): White may castle queen
+// side with the rook on a1. Depth 3 is the published count; depths 1 and 2
+// come from the rules checker of tools/chess_rules.py.
+constexpr const char* THIRD_ROOK = "r1kq2R1/1n2r3/pppb3p/1P6/4PpP1/5R1N/P2NQ1BP/R3K3 w Q -";
 
 PerftRoot root_of(const std::string& fen) {
   PerftRoot root{};
@@ -45,10 +50,42 @@ TEST(Perft, PublishedCounts) {
       {POSITION_3, {14, 191, 2812, 43238, 674624}},
       {POSITION_4, {44, 1486, 62379}},
       {POSITION_5, {46, 2079, 89890}},
+      {THIRD_ROOK, {45, 1337, 58819}},
   };
   for (const PerftCase& c : cases)
     for (size_t depth = 1; depth <= c.nodes.size(); ++depth)
       EXPECT_EQ(count(c.fen, static_cast<int32_t>(depth)), c.nodes[depth - 1]) << c.fen << " depth " << depth;
+}
+
+// The same published counts through the complete FEN reader, which reads
+// castling and en passant from their fields; and positions whose fields
+// matter, counted by the rules checker of tools/chess_rules.py.
+TEST(Perft, CountsThroughTheCompleteFenReader) {
+  const PerftCase cases[] = {
+      {START, {20, 400, 8902}},
+      {KIWIPETE, {48, 2039, 97862}},
+      {POSITION_3, {14, 191, 2812, 43238}},
+      {POSITION_4, {44, 1486, 62379}},
+      {POSITION_5, {46, 2079, 89890}},
+      {THIRD_ROOK, {45, 1337, 58819}},
+      // En passant on the first move, for either side, and one that the
+      // rook on h5 pins.
+      {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", {31, 707, 21637}},
+      {"rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 3", {31, 807, 24988}},
+      {"8/8/8/KPp4r/8/8/8/6k1 w - c6 0 1", {4, 68, 317}},
+      // Rights that the squares would allow but the field does not give.
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", {24, 482, 11522}},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", {25, 525, 12647}},
+  };
+  for (const PerftCase& c : cases) {
+    std::string reason;
+    ASSERT_EQ(setup_from_full_fen(game, c.fen, &reason), 0) << c.fen << ": " << reason;
+    const Position root = game.search_position;
+    const MoveList moves = game.root_moves;
+    for (size_t depth = 1; depth <= c.nodes.size(); ++depth)
+      EXPECT_EQ(perft(root, moves, game.side_to_move, static_cast<int32_t>(depth)), c.nodes[depth - 1])
+          << c.fen << " depth " << depth;
+  }
 }
 
 TEST(Perft, StartPositionBuiltByHandAgreesWithTheFenSetUp) {

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "board/apply.h"
+#include "board/fen_reader.h"
 #include "board/repetition.h"
+#include "board/setup_board.h"
 #include "tests/support/game_helpers.h"
 
 namespace {
@@ -88,12 +90,18 @@ TEST(SetupFromFen, SlotAssignment) {
   EXPECT_EQ(game.board[square_named("c8")], 20);
   EXPECT_EQ(game.board[square_named("f8")], 21);
   // Rooks by wing, queens into pawn slots from the h-pawn's down.
-  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/QQ2K1RR w - -"), 0);
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/QQ3KRR w - -"), 0);
   EXPECT_EQ(game.board[square_named("g1")], 3);
   EXPECT_EQ(game.board[square_named("h1")], 2);
   EXPECT_EQ(game.board[square_named("a1")], 1);
   EXPECT_EQ(game.board[square_named("b1")], 15);
   EXPECT_EQ(game.type[15], QUEEN);
+  // With the king on e1 the rook on h1 takes the king's rook slot from the
+  // rook read before it.
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/8/8/QQ2K1RR w - -"), 0);
+  EXPECT_EQ(game.board[square_named("h1")], 3);
+  EXPECT_EQ(game.board[square_named("g1")], 2);
+  EXPECT_EQ(game.castling[WHITE_KING_SIDE], CASTLING_ALLOWED);
   // Pawns of one file spill to the neighbouring files' slots.
   ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/4P3/4P3/4P3/4K3 w - -"), 0);
   EXPECT_EQ(game.board[square_named("e4")], 12);
@@ -201,6 +209,7 @@ TEST(SetupRepetitions, EveryInstalledPositionStartsWithoutHistory) {
   };
   const Loader loaders[] = {
       {"fen", [] { return setup_from_fen(game, START_FEN); }},
+      {"complete fen", [] { return setup_from_full_fen(game, START_FEN, nullptr); }},
       {"position file", [&] { return load_position_file(game, start_file.c_str()); }},
       {"game file", [&] { return load_game_file(game, start_game.c_str()); }},
       {"edit mode", [] {
@@ -338,6 +347,46 @@ TEST(PrintBoard, FrenchLettersBlackInCapitals) {
   const std::string diagram = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(diagram,
             "TCFDRFCT\nPPPPPPPP\n........\n........\n........\n........\npppppppp\ntcfdrfct\n");
+}
+
+// With its king at home, a rook on a corner of the home rank gets that
+// corner's rook slot, and so its castling, whatever rook took the slot first:
+// other rooks read or placed before it (a promoted third one among them), or
+// a rook taken off again in edit mode.
+TEST(HomeRookSlots, EveryLoaderGivesTheCornerRookItsSlot) {
+  const std::string three_rooks_file = temp_file("b\nre1\nth3\ntc3\nta1\nn\nre8\n");
+  struct Case {
+    const char* name;
+    std::function<int32_t()> load;
+    const char* corner;
+    int32_t slot;
+    Move castling;
+    const char* fen;
+  };
+  const Case cases[] = {
+      {"fen, rooks on c3 and h3 read first", [] { return setup_from_fen(game, "4k3/8/8/8/8/2R4R/8/R3K3 w - -"); }, "a1", 2,
+       WHITE_CASTLE_QUEEN_SIDE, "4k3/8/8/8/8/2R4R/8/R3K3/ w Q -"},
+      {"fen, black rooks on b8 and c8 read first", [] { return setup_from_fen(game, "1rr1k2r/8/8/8/8/8/8/4K3 b - -"); },
+       "h8", 19, BLACK_CASTLE_KING_SIDE, "1rr1k2r/8/8/8/8/8/8/4K3/ b k -"},
+      {"position file", [&] { return load_position_file(game, three_rooks_file.c_str()); }, "a1", 2,
+       WHITE_CASTLE_QUEEN_SIDE, "4k3/8/8/8/8/2R4R/8/R3K3/ w Q -"},
+      {"edit mode", [] { return run_edit("#\nKe1\nRh3\nRc3\nRa1\nc\nKe8\n.\n", WHITE); }, "a1", 2,
+       WHITE_CASTLE_QUEEN_SIDE, "4k3/8/8/8/8/2R4R/8/R3K3/ w Q -"},
+      // b1 takes the queen's rook slot, a1 the king's; b1 goes again.
+      {"edit mode, rook taken off", [] { return run_edit("#\nKe1\nRb1\nRa1\nXb1\nc\nKe8\n.\n", WHITE); }, "a1", 2,
+       WHITE_CASTLE_QUEEN_SIDE, "4k3/8/8/8/8/8/8/R3K3/ w Q -"},
+  };
+  for (const Case& c : cases) {
+    start_new_game();
+    ASSERT_EQ(c.load(), 0) << c.name;
+    EXPECT_EQ(game.board[square_named(c.corner)], c.slot) << c.name;
+    EXPECT_TRUE(root_moves_hold(c.castling)) << c.name;
+    EXPECT_EQ(write_fen(game), c.fen) << c.name;
+  }
+  // Every rook keeps a slot of its own.
+  ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/2R4R/8/R3K3 w - -"), 0);
+  for (const char* rook : {"a1", "c3", "h3"}) EXPECT_EQ(game.type[game.board[square_named(rook)]], ROOK) << rook;
+  std::remove(three_rooks_file.c_str());
 }
 
 TEST(CastlingFromSquares, Rules) {

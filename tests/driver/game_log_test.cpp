@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen_reader.h"
 #include "driver/claims.h"
 #include "driver/command_loop.h"
 #include "search/search_limits.h"
@@ -72,6 +73,14 @@ TEST_F(GameLog, OpponentMovesGetNumberMarkerNotationAndAnEmptyComment) {
   play_one("e7e5");
   log_move(game, move_of("g1f3"), 0);
   EXPECT_EQ(log_text(), "1.   e4 ({})\n1... e5 ({})\n2.   Nf3 ({})\n");
+}
+
+TEST_F(GameLog, MovesAreNumberedFromTheMoveNumberOfASetUp) {
+  ASSERT_EQ(setup_from_full_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 30", nullptr), 0);
+  log_move(game, move_of("e8d8"), 0);
+  play_one("e8d8");
+  log_move(game, move_of("a1a2"), 0);
+  EXPECT_EQ(log_text(), "30... Kd8 ({})\n31.   Ra2 ({})\n");
 }
 
 TEST_F(GameLog, MoveNotAmongTheListedMovesHasEmptyNotation) {

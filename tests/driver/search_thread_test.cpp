@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen_reader.h"
 #include "board/game.h"
 #include "driver/claims.h"
 #include "driver/command_loop.h"
@@ -45,6 +46,29 @@ TEST(TimeBudget, HugeBaseTimesAndIncrementsStayWithinThirtyTwoBits) {
     EXPECT_EQ(game.target_time, c.target) << c.name;
     EXPECT_EQ(game.max_time, c.max) << c.name;
   }
+  start_new_game();
+}
+
+// A move-count control shares the clock over the moves left in it, and a
+// position set up with a move number has that many moves behind it: 40
+// moves in 5 minutes, 2 minutes left, (1200 - 20) ticks over 40, 12 or 11
+// moves.
+TEST(TimeBudget, MovesDoneCountFromTheMoveNumberOfASetUp) {
+  const struct {
+    const char* fen;
+    int32_t target;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 29},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 30", 98},
+      {"4k3/8/8/8/8/8/8/R3K3 b - - 0 30", 107},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(setup_from_full_fen(c.fen, nullptr), 0) << c.fen;
+    driver_state.clock = ClockSettings{40, 300, 0, 1200, 0};
+    time_budget();
+    EXPECT_EQ(game.target_time, c.target) << c.fen;
+  }
+  driver_state.clock = ClockSettings{};
   start_new_game();
 }
 

@@ -99,6 +99,12 @@ class GameStates(unittest.TestCase):
         without = play(cr.Board("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), "e4")
         self.assertIsNone(without.repetition_key()[3])
 
+    def test_en_passant_square_of_a_fen_with_the_capture_possible(self):
+        played = play(cr.Board(), "e4", "d5", "e5", "f5")
+        board = cr.Board("rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3")
+        self.assertEqual(board.repetition_key(), played.repetition_key())
+        self.assertIn("e5f6", [m.uci() for m in board.legal_moves()])
+
     def test_fifty_move_count(self):
         board = cr.Board("4k3/8/8/8/8/8/8/R3K3 w - - 98 80")
         play(board, "Ra2", "Kd8")
