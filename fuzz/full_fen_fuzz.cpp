@@ -12,10 +12,9 @@
 #include "board/game.h"
 #include "board/perft.h"
 #include "board/setup.h"
-#include "board/shared_settings.h"
 #include "eval/root_preparation.h"
 #include "fuzz/fuzz_support.h"
-#include "search/keys.h"
+#include "board/keys.h"
 #include "search/search_perft.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -50,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Position root = game.search_position;
   const uint64_t leaves = perft(root, game.root_moves, game.side_to_move, 2);
   compute_keys(root);
-  prepare_evaluation(root);
+  RootTables tables;
+  prepare_evaluation(root, tables);
   root.ply = 0;
-  root_side.store(game.side_to_move);
-  fuzz_require(search_perft(root, game.side_to_move, 2, true) == leaves, "both move generators count alike");
+  fuzz_require(search_perft(root, tables, game.side_to_move, 2, true) == leaves, "both move generators count alike");
 
   fuzz_search_briefly();
   return 0;

@@ -76,7 +76,7 @@ TEST_F(GameLog, OpponentMovesGetNumberMarkerNotationAndAnEmptyComment) {
 }
 
 TEST_F(GameLog, MovesAreNumberedFromTheMoveNumberOfASetUp) {
-  ASSERT_EQ(setup_from_full_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 30", nullptr), 0);
+  ASSERT_EQ(setup_from_full_fen(game, "4k3/8/8/8/8/8/8/R3K3 b - - 0 30", nullptr), 0);
   log_move(game, move_of("e8d8"), 0);
   play_one("e8d8");
   log_move(game, move_of("a1a2"), 0);

@@ -63,12 +63,10 @@ TEST(TimeBudget, MovesDoneCountFromTheMoveNumberOfASetUp) {
       {"4k3/8/8/8/8/8/8/R3K3 b - - 0 30", 107},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(setup_from_full_fen(c.fen, nullptr), 0) << c.fen;
-    driver_state.clock = ClockSettings{40, 300, 0, 1200, 0};
-    time_budget();
+    ASSERT_EQ(setup_from_full_fen(game, c.fen, nullptr), 0) << c.fen;
+    time_budget(game, ClockSettings{40, 300, 0, 1200, 0}, false);
     EXPECT_EQ(game.target_time, c.target) << c.fen;
   }
-  driver_state.clock = ClockSettings{};
   start_new_game();
 }
 
