@@ -15,6 +15,7 @@
 #include "board/shared_settings.h"
 #include "driver/book.h"
 #include "driver/command_loop.h"
+#include "driver/file_locations.h"
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
 #include "driver/startup.h"
@@ -236,7 +237,7 @@ void fuzz_reset_engine() {
   new_game();
   refresh_root_moves();
 
-  open_game_log("trevask");
+  open_game_log(GAME_LOG_FILE);
   write_scratch_files();
 }
 

@@ -136,10 +136,7 @@ int run_book(const DevArguments& arguments) {
   const std::string& fen = positional.front();
   create_game();
   use_english_piece_letters();
-  if (setup_from_fen(fen.c_str()) != 0) {
-    std::fprintf(stderr, "trevask-dev book: cannot set up '%s'\n", fen.c_str());
-    return 2;
-  }
+  if (!set_up_fen("book", fen)) return 2;
   MoveList moves;
   apply_fen_rights(fen, moves);
   const std::string key = write_fen();

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/apply.h"
 #include "board/game.h"
 #include "board/notation.h"
 #include "board/setup.h"
 #include "board/shared_settings.h"
 #include "platform/tablebase.h"
 #include "search/iterative_deepening.h"
+#include "search/node_search.h"
 #include "search/ordering_tables.h"
 #include "search/pv_lists.h"
 #include "search/repetition.h"
@@ -94,6 +96,21 @@ struct SearchOutcome {
   double seconds;  // the search alone, without the set-up
 };
 
+// A position whose side to move has no legal move is not searched: the
+// outcome is the mate score of the side mated at the root, or the draw score
+// of a stalemate, with no move, no depth and no nodes.
+bool without_legal_move(SearchOutcome& outcome) {
+  Position position = game.search_position;
+  MoveList replies;
+  // A null move of the side not to move lists the moves of the side to move
+  // and tells mate and stalemate.
+  const Move result = game.side_to_move == WHITE ? apply_black_move(&replies, 0, position)
+                                                 : apply_white_move(&replies, 0, position);
+  if ((result & (MATE | STALEMATE)) == 0) return false;
+  outcome = {0, (result & MATE) != 0 ? -MATE_SCORE : draw_score.load(), 0, 0, 0.0};
+  return true;
+}
+
 // The engine's first search after start-up: a table of the default size,
 // freshly cleared; ordering tables zero; draw score 0; the game's
 // repetition table as the set-up leaves it.
@@ -111,11 +128,9 @@ bool first_search(const std::string& fen, int32_t depth_limit, int32_t ticks, Se
   history_shift = 0;
   draw_score.store(0);
   search_abort.store(0);
-  if (setup_from_fen(fen.c_str()) != 0) {
-    std::fprintf(stderr, "trevask-dev: cannot set up the position '%s'\n", fen.c_str());
-    return false;
-  }
+  if (!set_up_fen("search", fen)) return false;
   load_search_position();
+  if (without_legal_move(outcome)) return true;
   copy_rep_table();
   int32_t depth = depth_limit;
   const auto start = std::chrono::steady_clock::now();
@@ -168,8 +183,9 @@ int run_search(const DevArguments& arguments) {
   post_enabled.store(1);
   SearchOutcome outcome;
   if (!first_search(std::string(arguments[0]), depth_limit, ticks, outcome)) return 2;
-  std::printf("bestmove %s score %d depth %d nodes %u\n", format_move(outcome.best).c_str(), outcome.score,
-              outcome.depth, outcome.nodes);
+  std::printf("bestmove %s score %d depth %d nodes %u\n",
+              outcome.best == 0 ? "(none)" : format_move(outcome.best).c_str(), outcome.score, outcome.depth,
+              outcome.nodes);
   return 0;
 }
 
