@@ -90,7 +90,30 @@ void strip_line_end(char* line) {
 
 }  // namespace
 
-int32_t setup_from_fen(Game& game, const char* text) {
+namespace {
+
+// Why place_piece refused a piece of a FEN board, by the same tests in the
+// same order.
+std::string placement_refusal(const SetupBoard& b, int32_t colour, int32_t type, int32_t square) {
+  static const char* const TYPE_NAMES[] = {"king", "queen", "rook", "bishop", "knight", "pawn", "pawn"};
+  const std::string piece = std::string(colour == WHITE ? "white " : "black ") + TYPE_NAMES[type];
+  if (square < 0 || square > 63 || b.board[square] != EMPTY)
+    return "a rank of more than eight squares (the " + piece + " lands on a square already filled)";
+  if (type == KING) return "two " + std::string(colour == WHITE ? "white" : "black") + " kings";
+  const std::string place = std::string(1, static_cast<char>('a' + file_of(square))) +
+                            static_cast<char>('1' + rank_of(square));
+  if ((type == WHITE_PAWN || type == BLACK_PAWN) && (rank_of(square) == 0 || rank_of(square) == 7))
+    return "a " + piece + " on " + place + ", on the first or last rank";
+  if (type == WHITE_PAWN || type == BLACK_PAWN)
+    return "no room for the " + piece + " on " + place + ": too many pawns on the files around it";
+  return "no room for the " + piece + " on " + place + ": a piece beyond the usual set takes a pawn's place, and none is free";
+}
+
+}  // namespace
+
+int32_t setup_from_fen(Game& game, const char* text) { return setup_from_fen(game, text, nullptr); }
+
+int32_t setup_from_fen(Game& game, const char* text, std::string* refusal) {
   const char* p = skip_blanks(text);
   SetupBoard b = board_of_game(game);
   clear_for_loading(b);
@@ -98,7 +121,10 @@ int32_t setup_from_fen(Game& game, const char* text) {
     int32_t file = 0;
     while (file < 8) {
       const char c = *p;
-      if (c == '\0') return -2;
+      if (c == '\0') {
+        if (refusal != nullptr) *refusal = "the board ends on rank " + std::to_string(rank + 1) + ", before its 64 squares";
+        return -2;
+      }
       ++p;
       if (c >= '0' && c <= '9') {
         file += c - '0';
@@ -107,18 +133,27 @@ int32_t setup_from_fen(Game& game, const char* text) {
       const int32_t type = type_of_english_letter(c);
       if (type >= 0) {
         const int32_t colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
-        if (!place_piece(b, colour, type, rank * 8 + file)) return -2;
+        if (!place_piece(b, colour, type, rank * 8 + file)) {
+          if (refusal != nullptr) *refusal = placement_refusal(b, colour, type, rank * 8 + file);
+          return -2;
+        }
       }
       ++file;  // a piece, or any other character standing for an empty square
     }
     if (*p != '\0') ++p;  // the '/' after the rank, or the blank after the last
   }
-  if (!kings_on_board(b)) return -2;
+  if (!kings_on_board(b)) {
+    if (refusal != nullptr) *refusal = b.square[WHITE_KING_SLOT] < 0 ? "no white king" : "no black king";
+    return -2;
+  }
   p = skip_blanks(p);
   const int32_t side = (*p == 'w' || *p == 'W') ? WHITE : BLACK;
   give_home_rooks_their_slots(b);
   castling_from_squares(b);
-  return finish_setup(game, b, side);
+  const int32_t result = finish_setup(game, b, side);
+  if (result != 0 && refusal != nullptr)
+    *refusal = side == WHITE ? "Black, not to move, is in check" : "White, not to move, is in check";
+  return result;
 }
 
 namespace {

@@ -12,6 +12,9 @@
 // Returns 0, -2 on a malformed board, or ILLEGAL when the side not to move
 // is in check. A failure leaves the Game as it was.
 int32_t setup_from_fen(Game& game, const char* text);
+// The same, and on a failure the reason in words ("no black king", "two
+// white kings", "White, not to move, is in check", ...).
+int32_t setup_from_fen(Game& game, const char* text, std::string* refusal);
 // The Game's position as the opening book's key text.
 std::string write_fen(const Game& game);
 // The same text for a Position with the given side to move and en passant

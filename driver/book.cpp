@@ -21,6 +21,7 @@
 namespace {
 
 std::string current_book_path = DEFAULT_BOOK_FILE;
+bool book_learning = true;
 
 // The single-precision 0.1 lies a little above 0.1, so a percentage of
 // exactly 30, 40 ... counts in full.
@@ -230,6 +231,8 @@ void set_book_path(const std::string& path) { current_book_path = path; }
 
 const std::string& book_path() { return current_book_path; }
 
+void set_book_learning(bool learns) { book_learning = learns; }
+
 bool read_book_record(const std::string& key, BookRecord& record) {
   const BookFile file(current_book_path, false);
   if (!file.is_open()) return false;
@@ -259,7 +262,7 @@ int32_t book_probe(Game& game, MoveList& root_list, const Position& position) {
 void learn_from_result(Game& game, int32_t code, int32_t engine_side) {
   Position replay;
   set_start_position(game, replay);
-  if (game.book_last_ply < 0) return;
+  if (!book_learning || game.book_last_ply < 0) return;
   // Records past the last half-move played belong to moves taken back, or
   // to a book move that was never played: they are not part of this game.
   const int32_t last = std::min(game.book_last_ply, game.last_ply);

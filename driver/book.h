@@ -86,6 +86,9 @@ int32_t book_slots(const BookRecord& record, std::array<int8_t, BOOK_MAX_SLOTS>&
 // The book file's name; "Trevask.bo2" in the working directory unless set.
 void set_book_path(const std::string& path);
 const std::string& book_path();
+// Whether game results are added to the book (true unless set): an
+// installed book that every user of the installation shares is only read.
+void set_book_learning(bool learns);
 
 // Reads the book for the record of key. Returns true and the record when
 // found. A key longer than 69 characters prints "too long" and finds
@@ -98,5 +101,5 @@ bool read_book_record(const std::string& key, BookRecord& record);
 int32_t book_probe(Game& game, MoveList& root_list, const Position& position);
 // Adds a game's result (BOOK_WIN, BOOK_DRAW or BOOK_LOSS, from the engine's
 // side) to the book entries of the moves the engine played as engine_side,
-// up to the last half-move the book chose.
+// up to the last half-move the book chose; nothing when learning is off.
 void learn_from_result(Game& game, int32_t code, int32_t engine_side);

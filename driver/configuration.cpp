@@ -3,16 +3,19 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "board/game.h"
 #include "board/setup.h"
 #include "driver/engine.h"
+#include "platform/console_input.h"
 #include "platform/output.h"
 
 namespace {
@@ -90,44 +93,118 @@ bool key_matches(const char* line, const char* key) {
   return strncasecmp(line, key, std::strlen(key)) == 0;
 }
 
+// Where a piece of the configuration stands: its line in the file, and
+// whether the line goes on past it.
+struct ConfigurationPiece {
+  int32_t line;
+  bool cut;
+};
+
+void note_problem(StartupSettings& settings, const ConfigurationPiece& piece, const std::string& problem) {
+  settings.configuration_problems.push_back("line " + std::to_string(piece.line) + ": " + problem);
+}
+
+// Text of the file as a problem may quote it: without the blanks around it
+// and the line end, control bytes written as \xNN.
+std::string quoted(const char* begin, const char* end) {
+  while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+  std::string text = "'";
+  text.append(printable_echo(std::string_view(begin, static_cast<size_t>(end - begin))));
+  text.push_back('\'');
+  return text;
+}
+std::string quoted(const char* text) { return quoted(text, text + std::strlen(text)); }
+
+// A value with no digits where the key wants a number reads as 0, as a
+// number does that stops at once; the file says so to whoever asks.
+bool has_digits(const char* text, bool fraction) {
+  const char* p = skip_white_space(text);
+  if (*p == '+' || *p == '-') ++p;
+  if (fraction && *p == '.') ++p;
+  return is_digit(*p);
+}
+
+void check_number(const char* key, const char* value, bool fraction, const ConfigurationPiece& piece,
+                  StartupSettings& settings) {
+  if (!has_digits(value, fraction))
+    note_problem(settings, piece, std::string(key) + ": " + quoted(value) + " is not a number: 0 taken");
+}
+
 // TABLEBASE: blanks and tabs after the '=' are skipped and one newline at
 // the very end is removed; the rest, trailing characters included, is the
 // directory text.
-void set_tablebase_path(const char* value, bool cut, StartupSettings& settings) {
+void set_tablebase_path(const char* value, const ConfigurationPiece& piece, StartupSettings& settings) {
   while (*value == ' ' || *value == '\t') ++value;
   std::string path = value;
   if (!path.empty() && path.back() == '\n') path.pop_back();
-  if (cut || path.size() > TB_PATH_LIMIT) {
+  if (piece.cut || path.size() > TB_PATH_LIMIT) {
     // A cut directory would name the wrong place.
     settings.tb_path.clear();
     settings.tb_path_refusal = CONFIG_PIECE_REFUSAL;
+    note_problem(settings, piece, "TABLEBASE line longer than 126 characters: tablebases not used");
     return;
   }
   settings.tb_path = path;
   settings.tb_path_refusal.clear();
 }
 
-// One piece of the configuration; cut is true when the line goes on past it.
-void read_configuration_line(const char* piece, bool cut, StartupSettings& settings) {
-  const char* line = piece;
+void set_table_exponent(const char* value, const ConfigurationPiece& piece, StartupSettings& settings) {
+  check_number("HASHTABLE", value, false, piece, settings);
+  settings.table_exponent = read_integer(value);
+}
+
+void set_draw_score(const char* value, const ConfigurationPiece& piece, StartupSettings& settings) {
+  check_number("NULLEVAL", value, true, piece, settings);
+  settings.draw_score = saturate(read_number(value) * SCORE_UNITS_PER_PAWN);
+}
+
+void set_tablebase_cache(const char* value, const ConfigurationPiece& piece, StartupSettings& settings) {
+  check_number("TB_CACHE_SIZE", value, false, piece, settings);
+  // Megabytes to bytes cannot overflow here: the product saturates, and
+  // the kit's bounds are applied later anyway.
+  settings.tb_cache_bytes = saturate(int64_t{read_integer(value)} * BYTES_PER_MEGABYTE);
+}
+
+void set_threads(const char* value, const ConfigurationPiece& piece, StartupSettings& settings) {
+  const int32_t threads = read_integer(value);
+  settings.threads = std::clamp(threads, FEWEST_THREADS, MOST_THREADS);
+  const std::string taken = ": " + std::to_string(settings.threads) + " taken";
+  if (!has_digits(value, false)) {
+    note_problem(settings, piece, "THREADS: " + quoted(value) + " is not a number" + taken);
+  } else if (threads != settings.threads) {
+    note_problem(settings, piece,
+                 "THREADS " + std::to_string(threads) + " outside " + std::to_string(FEWEST_THREADS) + ".." +
+                     std::to_string(MOST_THREADS) + taken);
+  }
+}
+
+// The keys in the order they are compared; the first that matches decides.
+struct ConfigurationKey {
+  const char* name;
+  void (*set)(const char* value, const ConfigurationPiece& piece, StartupSettings& settings);
+};
+constexpr ConfigurationKey CONFIGURATION_KEYS[] = {
+    {"HASHTABLE", set_table_exponent}, {"TABLEBASE", set_tablebase_path}, {"NULLEVAL", set_draw_score},
+    {"TB_CACHE_SIZE", set_tablebase_cache}, {"THREADS", set_threads},
+};
+
+// One piece of the configuration.
+void read_configuration_line(const char* text, const ConfigurationPiece& piece, StartupSettings& settings) {
+  const char* line = text;
   while (*line == ' ' || *line == '\t') ++line;
   if (*line == ';') return;
   const char* equals = std::strchr(line, '=');
-  if (equals == nullptr) return;
-  const char* value = equals + 1;
-  if (key_matches(line, "HASHTABLE")) {
-    settings.table_exponent = read_integer(value);
-  } else if (key_matches(line, "TABLEBASE")) {
-    set_tablebase_path(value, cut, settings);
-  } else if (key_matches(line, "NULLEVAL")) {
-    settings.draw_score = saturate(read_number(value) * SCORE_UNITS_PER_PAWN);
-  } else if (key_matches(line, "TB_CACHE_SIZE")) {
-    // Megabytes to bytes cannot overflow here: the product saturates, and
-    // the kit's bounds are applied later anyway.
-    settings.tb_cache_bytes = saturate(int64_t{read_integer(value)} * BYTES_PER_MEGABYTE);
-  } else if (key_matches(line, "THREADS")) {
-    settings.threads = clamp_threads(read_integer(value));
+  if (equals == nullptr) {
+    if (*skip_white_space(line) != '\0') note_problem(settings, piece, quoted(line) + " has no '=': ignored");
+    return;
   }
+  for (const ConfigurationKey& key : CONFIGURATION_KEYS) {
+    if (!key_matches(line, key.name)) continue;
+    key.set(equals + 1, piece, settings);
+    return;
+  }
+  note_problem(settings, piece, "unknown key " + quoted(line, equals) + ": ignored");
 }
 
 CommandLineOutcome end_with(int32_t status) {
@@ -139,16 +216,22 @@ CommandLineOutcome end_with(int32_t status) {
 }  // namespace
 
 void read_configuration(std::FILE* file, StartupSettings& settings) {
-  char piece[CONFIG_PIECE_LENGTH + 1];
-  while (std::fgets(piece, sizeof piece, file) != nullptr) {
-    const size_t length = std::strlen(piece);
-    bool cut = false;
-    if (length == CONFIG_PIECE_LENGTH && piece[length - 1] != '\n') {
+  char text[CONFIG_PIECE_LENGTH + 1];
+  ConfigurationPiece piece = {1, false};
+  bool continues_line = false;  // the piece before this one was cut
+  while (std::fgets(text, sizeof text, file) != nullptr) {
+    const size_t length = std::strlen(text);
+    piece.cut = false;
+    if (length == CONFIG_PIECE_LENGTH && text[length - 1] != '\n') {
       const int next = std::fgetc(file);
       if (next != EOF) std::ungetc(next, file);
-      cut = next != EOF && next != '\n';
+      piece.cut = next != EOF && next != '\n';
     }
-    read_configuration_line(piece, cut, settings);
+    if (piece.cut && !continues_line)
+      note_problem(settings, piece, "longer than 126 characters: each piece of 126 is read as a line of its own");
+    read_configuration_line(text, piece, settings);
+    continues_line = piece.cut;
+    if (length > 0 && text[length - 1] == '\n') ++piece.line;
   }
 }
 
@@ -158,6 +241,35 @@ bool read_configuration_file(const char* path, StartupSettings& settings) {
   read_configuration(file, settings);
   std::fclose(file);
   return true;
+}
+
+bool read_setting_option(const char* argument, StartupSettings& settings) {
+  if (argument[0] != '-' || argument[1] == '\0') return false;
+  const char* value = argument + 2;
+  switch (argument[1]) {
+    case 'd':
+      if (std::strlen(value) > TB_PATH_LIMIT) {
+        settings.tb_path.clear();
+        settings.tb_path_refusal = OPTION_D_REFUSAL;
+      } else {
+        settings.tb_path = value;
+        settings.tb_path_refusal.clear();
+      }
+      return true;
+    case 'h':
+      settings.table_exponent = read_integer(value);
+      return true;
+    default:
+      return false;
+  }
+}
+
+LongOption find_long_option(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return LongOption::HELP;
+    if (std::strcmp(argv[i], "--version") == 0) return LongOption::VERSION;
+  }
+  return LongOption::NO_LONG_OPTION;
 }
 
 CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& settings, Engine& engine) {
@@ -170,13 +282,8 @@ CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& set
     const char* value = argument + 2;
     switch (argument[1]) {
       case 'd':
-        if (std::strlen(value) > TB_PATH_LIMIT) {
-          settings.tb_path.clear();
-          settings.tb_path_refusal = OPTION_D_REFUSAL;
-        } else {
-          settings.tb_path = value;
-          settings.tb_path_refusal.clear();
-        }
+      case 'h':
+        read_setting_option(argument, settings);
         break;
       case 'f':
         // The table is made at once (a -h after -f has no effect), and
@@ -188,9 +295,6 @@ CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& set
           return end_with(1);
         }
         outcome.analyse = true;
-        break;
-      case 'h':
-        settings.table_exponent = read_integer(value);
         break;
       case 'p':
         if (load_position_file(game, value) < 0) {

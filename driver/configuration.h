@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class Engine;
 
 // The tablebase directory text holds at most this many characters.
 constexpr size_t TB_PATH_LIMIT = 259;
+
+// Search threads: THREADS is bounded to these.
+constexpr int32_t FEWEST_THREADS = 1;
+constexpr int32_t MOST_THREADS = 64;
 
 struct StartupSettings {
   int32_t table_exponent = 0;  // tt_allocate bounds it
@@ -20,18 +25,37 @@ struct StartupSettings {
   std::string tb_path_refusal;
   int32_t tb_cache_bytes = 0;  // bounded to 1 MB .. 64 MB when the kit is set up
   int32_t draw_score = 0;      // score units
-  int32_t threads = 1;         // search threads, 1 to 64
+  int32_t threads = FEWEST_THREADS;  // THREADS: the search threads
+  // What the configuration file held that could not be used as it stands,
+  // one text per problem ("line 3: unknown key 'HASH': ignored"). They are
+  // collected, not printed: trevask --help and trevask-dev config show
+  // them, and play stays silent about them.
+  std::vector<std::string> configuration_problems;
 };
 
 // Reads the configuration text line by line, in pieces of at most 126
 // characters, each piece handled as a line: leading blanks and tabs are
-// skipped, ';' starts a comment, and the keys HASHTABLE, TABLEBASE, NULLEVAL
-// and TB_CACHE_SIZE are compared, ignoring case and only over their own
-// length, in that order. The value is the text after the line's first '='.
+// skipped, ';' starts a comment, and the keys HASHTABLE, TABLEBASE, NULLEVAL,
+// TB_CACHE_SIZE and THREADS are compared, ignoring case and only over their
+// own length, in that order. The value is the text after the line's first
+// '='. Lines that cannot be used as they stand (no '=', an unknown key, a
+// value without digits, a line longer than a piece, a THREADS value out of
+// bounds) add to configuration_problems.
 void read_configuration(std::FILE* file, StartupSettings& settings);
 // The same from a named file; returns false, with the settings untouched,
 // when it cannot be opened.
 bool read_configuration_file(const char* path, StartupSettings& settings);
+
+// The options that only change settings, -d (tablebase directories) and -h
+// (table size exponent), taken as read_command_line takes them. Returns
+// false, with the settings untouched, for any other argument.
+bool read_setting_option(const char* argument, StartupSettings& settings);
+
+// The long options, which the one-letter ones leave alone: the first of
+// them on the command line, or NO_LONG_OPTION. They are looked for before
+// start-up touches any file, so that asking for help empties no game log.
+enum class LongOption { NO_LONG_OPTION, HELP, VERSION };
+LongOption find_long_option(int argc, char** argv);
 
 // What start-up does after the command line.
 struct CommandLineOutcome {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/game.h"
+#include "driver/configuration.h"
 #include "search/helper_threads.h"
 #include "search/iterative_deepening.h"
 #include "search/search_limits.h"
@@ -21,10 +22,10 @@
 #include "search/search_shared.h"
 #include "search/search_worker.h"
 
-// The number of search threads: THREADS in trevask.cfg, 1 to 64.
-constexpr int32_t MIN_THREADS = 1;
-constexpr int32_t MAX_THREADS = 64;
-constexpr int32_t clamp_threads(int32_t n) { return n < MIN_THREADS ? MIN_THREADS : n > MAX_THREADS ? MAX_THREADS : n; }
+// The number of search threads (THREADS in trevask.cfg) held to its bounds.
+constexpr int32_t clamp_threads(int32_t n) {
+  return n < FEWEST_THREADS ? FEWEST_THREADS : n > MOST_THREADS ? MOST_THREADS : n;
+}
 
 class Engine {
  public:

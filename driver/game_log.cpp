@@ -42,12 +42,10 @@ std::string engine_comment(const SearchWorker& search) {
 
 }  // namespace
 
-bool open_game_log(const char* program_path) {
+bool open_game_log(const std::string& file_name) {
   close_game_log();
   last_logged_variation = {};
-  if (program_path == nullptr) return false;
-  const std::string name = std::string(program_path) + ".log";
-  game_log = std::fopen(name.c_str(), "w+");
+  game_log = std::fopen(file_name.c_str(), "w+");
   return game_log != nullptr;
 }
 

@@ -1,8 +1,10 @@
 // The game log: a text file that records every game of the run move by
 // move, with the engine's score and principal variation beside its own
-// moves. It is named after the program ("<first command-line word>.log"),
-// emptied at each start and open for the whole run. When it cannot be
-// created the engine plays without it, silently.
+// moves. It is "trevask.log" in the working directory (where the interface
+// keeps the engine's book and configuration, and where a user looks for
+// it, whatever path the engine was started by), emptied at each start and
+// open for the whole run. When it cannot be created the engine plays
+// without it, silently.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +14,9 @@
 
 class SearchWorker;
 
-// Opens "<program_path>.log" for writing ("w+": created or emptied). Returns
-// false, leaving the engine without a log, when it cannot be created.
-bool open_game_log(const char* program_path);
+// Opens the log file for writing ("w+": created or emptied). Returns false,
+// leaving the engine without a log, when it cannot be created.
+bool open_game_log(const std::string& file_name);
 // Flushes and closes the log; every later write is dropped.
 void close_game_log();
 void flush_game_log();

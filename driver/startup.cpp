@@ -2,9 +2,12 @@
 
 #include "board/game.h"
 #include "board/notation.h"
+#include "driver/book.h"
 #include "driver/engine.h"
+#include "driver/file_locations.h"
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
+#include "driver/startup_report.h"
 #include "platform/output.h"
 #include "platform/tablebase.h"
 
@@ -41,6 +44,8 @@ std::string unscramble_banner(const uint8_t* stored) {
   return text;
 }
 
+std::string engine_name() { return unscramble_banner(STORED_BANNER).substr(0, ENGINE_NAME_LENGTH); }
+
 std::string show_banner() {
   const std::string banner = unscramble_banner(STORED_BANNER);
   output_text(banner);
@@ -65,17 +70,42 @@ void init_tablebases(const StartupSettings& settings) {
   tb_ready = 1;
 }
 
+namespace {
+
+// --version: the engine name, which holds the version; --help: the usage,
+// then the files the engine would use in this directory with these options,
+// and what is wrong with them.
+void answer_long_option(LongOption option, const EngineFiles& files, int argc, char** argv) {
+  if (option == LongOption::VERSION) {
+    output_text(engine_name() + "\n");
+    return;
+  }
+  StartupSettings settings = configured_settings(files);
+  for (int i = 1; i < argc; ++i) read_setting_option(argv[i], settings);
+  output_text(unscramble_banner(STORED_BANNER) + engine_usage() + describe_files(files, settings) +
+              describe_problems(settings));
+}
+
+}  // namespace
+
 int start_engine(Engine& engine, XboardState& state, int argc, char** argv) {
   tb_ready = 0;
 
-  // The log is named after the program as it was started.
-  open_game_log(argc > 0 ? argv[0] : nullptr);
+  const EngineFiles files = find_engine_files();
+  const LongOption long_option = find_long_option(argc, argv);
+  if (long_option != LongOption::NO_LONG_OPTION) {
+    answer_long_option(long_option, files, argc, argv);
+    return 0;
+  }
+
+  open_game_log(files.log);
 
   refresh_root_moves(engine.game);
   use_english_piece_letters();
 
-  StartupSettings settings;
-  read_configuration_file(CONFIGURATION_FILE, settings);
+  StartupSettings settings = configured_settings(files);
+  set_book_path(files.book);
+  set_book_learning(files.book_learns);
   engine.draw_score.store(settings.draw_score);
   const CommandLineOutcome outcome = read_command_line(argc, argv, settings, engine);
   if (outcome.exit_status >= 0) return outcome.exit_status;

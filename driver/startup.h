@@ -11,17 +11,15 @@
 
 class Engine;
 
-// The configuration file, read from the working directory.
-constexpr const char* CONFIGURATION_FILE = "trevask.cfg";
-
 // start_engine's answer when the command loop is to run.
 constexpr int ENGINE_STARTED = -1;
 
 // Everything before the command loop reads its first line, in this order:
 // the game log, the first list of moves, the configuration file and the
 // command line (which may analyse a file and end), the search threads, the
-// banner, the tablebases. Returns ENGINE_STARTED, or the exit status when
-// the program is to end without the command loop.
+// banner, the tablebases. --help and --version answer before the game log
+// is opened, and end. Returns ENGINE_STARTED, or the exit status when the
+// program is to end without the command loop.
 int start_engine(Engine& engine, XboardState& state, int argc, char** argv);
 // Releases what start_engine set up besides the engine itself (the log, the
 // tablebases); called once, whatever way the program ends.
@@ -44,6 +42,7 @@ std::string unscramble_banner(const uint8_t* stored);
 // The stored banner of this build.
 extern const uint8_t STORED_BANNER[];
 
-// Writes the banner to standard output and returns its first 12 characters,
-// the engine name.
+// The engine name: the banner's first 12 characters.
+std::string engine_name();
+// Writes the banner to standard output and returns the engine name.
 std::string show_banner();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "driver/configuration.h"
 #include "driver/startup.h"
@@ -23,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_require(settings.tb_path.size() <= TB_PATH_LIMIT, "the tablebase directory text fits its buffer");
   fuzz_require(settings.tb_path_refusal.empty() || settings.tb_path.empty(),
                "a refused directory leaves no directory");
+  fuzz_require(settings.threads >= FEWEST_THREADS && settings.threads <= MOST_THREADS, "THREADS is 1 to 64");
+  for (const std::string& problem : settings.configuration_problems)
+    for (const char c : problem)
+      fuzz_require((static_cast<unsigned char>(c) >= 0x20 || c == '\t') && c != 0x7F,
+                   "a problem quotes no control byte raw but a tab");
   const int32_t cache = tablebase_cache_size(settings.tb_cache_bytes);
   fuzz_require(cache >= 1048576 && cache <= 67108864, "the tablebase cache is 1 MB to 64 MB");
 

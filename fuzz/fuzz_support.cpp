@@ -15,6 +15,7 @@
 #include "driver/book.h"
 #include "driver/command_loop.h"
 #include "driver/engine.h"
+#include "driver/file_locations.h"
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
 #include "driver/startup.h"
@@ -245,7 +246,7 @@ void fuzz_reset_engine() {
   new_game(game);
   refresh_root_moves(game);
 
-  open_game_log("trevask");
+  open_game_log(GAME_LOG_FILE);
   write_scratch_files();
 }
 

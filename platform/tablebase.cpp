@@ -98,25 +98,32 @@ std::vector<std::string> split_directories(const char* paths) {
   return out;
 }
 
-// The scheme whose table files the directories hold most of (each table
-// counted once), or -1 when they hold none.
-int detect_scheme(const std::vector<std::string>& directories) {
-  std::array<std::set<std::string>, SCHEME_COUNT> tables;
-  for (const std::string& directory : directories) {
-    std::error_code error;
-    std::filesystem::directory_iterator it(directory, error);
-    if (error) continue;
-    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-      if (error) break;
-      const std::string name = it->path().filename().string();
-      for (int scheme = 0; scheme < SCHEME_COUNT; ++scheme) {
-        const std::string_view suffix = SCHEME_SUFFIX[static_cast<size_t>(scheme)];
-        if (name.size() > suffix.size() && name.ends_with(suffix)) {
-          tables[static_cast<size_t>(scheme)].insert(name.substr(0, name.size() - suffix.size()));
-        }
+// The tables one directory holds, by compression scheme: the names of its
+// table files without their suffixes. A missing or unreadable directory
+// holds none.
+using SchemeTables = std::array<std::set<std::string>, SCHEME_COUNT>;
+
+void collect_tables(const std::string& directory, SchemeTables& tables) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(directory, error);
+  if (error) return;
+  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    const std::string name = it->path().filename().string();
+    for (int scheme = 0; scheme < SCHEME_COUNT; ++scheme) {
+      const std::string_view suffix = SCHEME_SUFFIX[static_cast<size_t>(scheme)];
+      if (name.size() > suffix.size() && name.ends_with(suffix)) {
+        tables[static_cast<size_t>(scheme)].insert(name.substr(0, name.size() - suffix.size()));
       }
     }
   }
+}
+
+// The scheme whose table files the directories hold most of (each table
+// counted once), or -1 when they hold none.
+int detect_scheme(const std::vector<std::string>& directories) {
+  SchemeTables tables;
+  for (const std::string& directory : directories) collect_tables(directory, tables);
   int best = -1;
   size_t best_count = 0;
   for (const int scheme : SCHEME_PREFERENCE) {
@@ -212,6 +219,19 @@ int32_t tb_init_paths(const char* paths) {
   // Blocks cached from the previous tables must not answer for these.
   if (kit.cache_ready) tbcache_flush();
   return kit.men;
+}
+
+std::vector<TbDirectoryTables> tb_directory_tables(const char* paths) {
+  const std::vector<std::string> directories = split_directories(paths);
+  const int scheme = detect_scheme(directories);
+  std::vector<TbDirectoryTables> survey;
+  for (const std::string& directory : directories) {
+    SchemeTables tables;
+    if (scheme >= 0) collect_tables(directory, tables);
+    const size_t count = scheme >= 0 ? tables[static_cast<size_t>(scheme)].size() : 0;
+    survey.push_back({directory, static_cast<int32_t>(count)});
+  }
+  return survey;
 }
 
 void tb_init_cache(size_t bytes) {

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The probe's inputs, filled by the caller before each probe (each search
 // thread keeps its own).
@@ -54,6 +56,16 @@ int32_t tb_probe(int32_t side, int32_t ep_square, const TablebaseInputs& inputs)
 // number of men of the largest tables found (0: none; every probe then
 // answers TB_UNKNOWN).
 int32_t tb_init_paths(const char* paths);
+// The directories of a tablebase path as tb_init_paths reads them, each
+// with the number of tables it holds in the compression scheme that
+// tb_init_paths would choose for them all (0 for a directory that is
+// missing or holds none). Only the file names are looked at; the kit is left
+// as it is.
+struct TbDirectoryTables {
+  std::string directory;
+  int32_t tables = 0;
+};
+std::vector<TbDirectoryTables> tb_directory_tables(const char* paths);
 // Gives the kit a cache of the given size (at least TB_CACHE_MIN_BYTES),
 // which the kit allocates and keeps until tb_release; a second call
 // replaces the first cache. Probes answer TB_UNKNOWN until a cache exists.

@@ -137,10 +137,7 @@ int run_book(const DevArguments& arguments) {
   Game game;
   create_game(game);
   use_english_piece_letters();
-  if (setup_from_fen(game, fen.c_str()) != 0) {
-    std::fprintf(stderr, "trevask-dev book: cannot set up '%s'\n", fen.c_str());
-    return 2;
-  }
+  if (!set_up_fen(game, "book", fen)) return 2;
   MoveList moves;
   apply_fen_rights(game, fen, moves);
   const std::string key = write_fen(game);

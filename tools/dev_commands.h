@@ -31,9 +31,11 @@ int run_bench_eval(const DevArguments& arguments);
 // fixed corpus of count positions from fixed-seed random games.
 int run_eval_signature(const DevArguments& arguments);
 
-// search "<FEN>" [--depth D] [--time S]: one search as the engine's first
-// search after start-up, with its thinking lines, then
-// "bestmove <move> score <N> depth <D> nodes <N>".
+// search "<FEN>" [--depth D] [--time S] [--tb DIRS]: one search as the
+// engine's first search after start-up, with its thinking lines, then
+// "bestmove <move> score <N> depth <D> nodes <N>". A position without a
+// legal move is not searched: "bestmove (none) score <N> depth 0 nodes 0",
+// the score of being mated (-32700) or of the stalemate (the draw score, 0).
 int run_search(const DevArguments& arguments);
 // bench [depth]: fixed positions searched from cleared tables; the node
 // total is the search's signature.
@@ -72,5 +74,17 @@ DevEvalState& dev_eval_state();
 
 // Sets the tools' Game up from FEN text and prepares its search position as
 // a search root: keys, the root side and the evaluation's root preparation.
-// Returns setup_from_fen's result; side receives the side to move.
-int32_t set_up_eval_root(const std::string& fen, int32_t& side);
+// Returns setup_from_fen's result, with the reason in refusal when given;
+// side receives the side to move.
+int32_t set_up_eval_root(const std::string& fen, int32_t& side, std::string* refusal = nullptr);
+
+// config: the files the engine would use in the current directory (its
+// configuration, opening book, tablebase directories and game log, and
+// where each was found), the settings in effect and the problems found in
+// them.
+int run_config(const DevArguments& arguments);
+
+// Sets the Game up from FEN text. When it cannot be, prints
+// "trevask-dev COMMAND: cannot set up '<FEN>': <reason>" on standard error
+// and returns false.
+bool set_up_fen(Game& game, const char* command, const std::string& fen);

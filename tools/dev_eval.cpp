@@ -23,10 +23,10 @@ DevEvalState& dev_eval_state() {
   return state;
 }
 
-int32_t set_up_eval_root(const std::string& fen, int32_t& side) {
+int32_t set_up_eval_root(const std::string& fen, int32_t& side, std::string* refusal) {
   DevEvalState& state = dev_eval_state();
   Game& game = state.game;
-  const int32_t result = setup_from_fen(game, fen.c_str());
+  const int32_t result = setup_from_fen(game, fen.c_str(), refusal);
   if (result != 0) return result;
   load_search_position(game);
   Position& root = game.search_position;
@@ -44,11 +44,9 @@ int run_eval(const DevArguments& arguments) {
   }
   const std::string fen(arguments[0]);
   int32_t side = WHITE;
-  const int32_t result = set_up_eval_root(fen, side);
-  if (result != 0) {
-    std::fprintf(stderr, "trevask-dev eval: %s: '%s'\n",
-                 result == -2 ? "malformed FEN board" : "illegal position (the side not to move is in check)",
-                 fen.c_str());
+  std::string refusal;
+  if (set_up_eval_root(fen, side, &refusal) != 0) {
+    std::fprintf(stderr, "trevask-dev eval: cannot set up '%s': %s\n", fen.c_str(), refusal.c_str());
     return 2;
   }
   DevEvalState& state = dev_eval_state();

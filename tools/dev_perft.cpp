@@ -41,13 +41,10 @@ bool read_arguments(const char* command, const DevArguments& arguments, PerftRoo
   }
   depth = static_cast<int32_t>(value);
   const std::string fen(arguments[0]);
-  const int32_t result = perft_root_from_fen(fen.c_str(), root);
-  if (result != 0) {
-    std::fprintf(stderr, "trevask-dev %s: cannot set up the position '%s' (result %d)\n", command, fen.c_str(),
-                 static_cast<int>(result));
-    return false;
-  }
-  return true;
+  // The set-up says why it fails; the root is then taken from the same FEN.
+  Game scratch;
+  create_game(scratch);
+  return set_up_fen(scratch, command, fen) && perft_root_from_fen(fen.c_str(), root) == 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/apply.h"
 #include "board/game.h"
 #include "board/notation.h"
 #include "board/setup.h"
@@ -13,6 +14,7 @@
 #include "driver/thinking_output.h"
 #include "platform/tablebase.h"
 #include "search/iterative_deepening.h"
+#include "search/node_search.h"
 #include "tools/dev_commands.h"
 
 namespace {
@@ -93,6 +95,21 @@ struct SearchOutcome {
   double seconds;  // the search alone, without the set-up
 };
 
+// A position whose side to move has no legal move is not searched: the
+// outcome is the mate score of the side mated at the root, or the draw score
+// of a stalemate, with no move, no depth and no nodes.
+bool without_legal_move(const Game& game, SearchOutcome& outcome) {
+  Position position = game.search_position;
+  MoveList replies;
+  // A null move of the side not to move lists the moves of the side to move
+  // and tells mate and stalemate.
+  const Move result = game.side_to_move == WHITE ? apply_black_move(&replies, 0, position)
+                                                 : apply_white_move(&replies, 0, position);
+  if ((result & (MATE | STALEMATE)) == 0) return false;
+  outcome = {0, (result & MATE) != 0 ? -MATE_SCORE : 0, 0, 0, 0.0};
+  return true;
+}
+
 // The engine's first search after start-up: a table of the default size,
 // freshly cleared; ordering tables zero; draw score 0; the game's
 // repetition table as the set-up leaves it. threads: the search threads.
@@ -108,11 +125,9 @@ bool first_search(const std::string& fen, int32_t depth_limit, int32_t ticks, Se
   engine.draw_score.store(0);
   engine.shared.search_abort.store(0);
   Game& game = engine.game;
-  if (setup_from_fen(game, fen.c_str()) != 0) {
-    std::fprintf(stderr, "trevask-dev: cannot set up the position '%s'\n", fen.c_str());
-    return false;
-  }
+  if (!set_up_fen(game, "search", fen)) return false;
   load_search_position(game);
+  if (without_legal_move(game, outcome)) return true;
   SearchLimits limits;
   limits.depth_limit = depth_limit;
   if (ticks != 0) target_ticks = max_ticks = ticks;
@@ -168,8 +183,9 @@ int run_search(const DevArguments& arguments) {
   dev_reporter().post_enabled.store(1);
   SearchOutcome outcome;
   if (!first_search(std::string(arguments[0]), depth_limit, ticks, outcome)) return 2;
-  std::printf("bestmove %s score %d depth %d nodes %llu\n", format_move(outcome.best).c_str(), outcome.score,
-              outcome.depth, static_cast<unsigned long long>(outcome.nodes));
+  std::printf("bestmove %s score %d depth %d nodes %llu\n",
+              outcome.best == 0 ? "(none)" : format_move(outcome.best).c_str(), outcome.score, outcome.depth,
+              static_cast<unsigned long long>(outcome.nodes));
   return 0;
 }
 
@@ -204,7 +220,7 @@ int run_bench(const DevArguments& arguments) {
   bool depth_given = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--threads" && i + 1 < arguments.size() &&
-        parse_whole_number(arguments[i + 1], MIN_THREADS, MAX_THREADS, threads)) {
+        parse_whole_number(arguments[i + 1], FEWEST_THREADS, MOST_THREADS, threads)) {
       ++i;
     } else if (!depth_given && parse_whole_number(arguments[i], 1, 30, depth)) {
       depth_given = true;

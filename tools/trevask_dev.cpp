@@ -14,20 +14,43 @@ struct DevCommand {
 
 int run_help(const DevArguments&);
 
+// Every subcommand with all of its options; "help" and "--help" print them.
 constexpr DevCommand DEV_COMMANDS[] = {
-    {"help", "help                      this list", run_help},
-    {"perft", "perft [--search] \"<FEN>\" <depth>  leaf count of the move tree (--search: through the search's own moves)", run_perft},
-    {"divide", "divide \"<FEN>\" <depth>    leaf count below each legal move", run_divide},
-    {"bench-perft", "bench-perft               deep counts and leaf nodes per second", run_bench_perft},
-    {"eval", "eval \"<FEN>\"              evaluation terms and score for the side to move", run_eval},
-    {"search", "search \"<FEN>\" [--depth D] [--time S]  one search with thinking lines, then bestmove/score/depth/nodes", run_search},
-    {"bench", "bench [depth]             fixed positions searched from cleared tables; node total and nodes/s", run_bench},
-    {"bench-time", "bench-time [searches]     timed searches of 0.1-2 s and how far each ran past its maximum", run_bench_time},
-    {"bench-eval", "bench-eval [passes]       evaluations per second, pawn hash warm and cold", run_bench_eval},
+    {"help", "help | --help\n"
+             "      this list", run_help},
+    {"perft", "perft [--search] \"<FEN>\" <depth>\n"
+              "      leaf count of the move tree to depth 0..20, as \"nodes <N>\"; --search: through the\n"
+              "      search's own copy-make, generator and legality test", run_perft},
+    {"divide", "divide \"<FEN>\" <depth>\n"
+               "      \"<move> <N>\" for each legal move (depth 1..20), then \"nodes <N>\"", run_divide},
+    {"bench-perft", "bench-perft\n"
+                    "      deep perft counts checked, and leaf nodes per second", run_bench_perft},
+    {"eval", "eval \"<FEN>\"\n"
+             "      the evaluation's terms; last line \"eval <N>\" for the side to move (400 to a pawn)", run_eval},
+    {"search", "search \"<FEN>\" [--depth D] [--time S] [--tb DIRS]\n"
+               "      one search as the engine's first, with its thinking lines; last line\n"
+               "      \"bestmove <move> score <N> depth <D> nodes <N>\", or \"bestmove (none) ...\" with the mate\n"
+               "      or stalemate score when there is no legal move. --depth: 1..39 (default 8); --time:\n"
+               "      S seconds (1..86400) and no depth limit; --tb: tablebase directories (';' or ',')",
+     run_search},
+    {"bench", "bench [depth]\n"
+              "      32 fixed positions searched to depth 1..30 (default 8) from cleared tables; last line\n"
+              "      \"bench nodes <N> nps <R>\"", run_bench},
+    {"bench-time", "bench-time [searches]\n"
+                   "      timed searches of 0.1 to 2 seconds and how far each ran past its maximum", run_bench_time},
+    {"bench-eval", "bench-eval [passes]\n"
+                   "      evaluations per second, pawn hash warm and cold", run_bench_eval},
+    {"eval-signature", "eval-signature [count]\n"
+                       "      a checksum of every evaluation term over count positions", run_eval_signature},
     {"make-book", "make-book [--plies N] [--min-games K] -o FILE GAMEFILE...\n"
-                  "                            an opening book from games in PGN", run_make_book},
-    {"book", "book \"<FEN>\" [--book FILE] the book's moves for a position, with games, points, weights", run_book},
-    {"eval-signature", "eval-signature [count]    signature of the evaluation over count positions", run_eval_signature},
+                  "      an opening book from games in PGN: the first N half-moves of each game (default 24),\n"
+                  "      moves played at least K times (default 1)", run_make_book},
+    {"book", "book \"<FEN>\" [--book FILE]\n"
+             "      the book's moves for a position, with games, points and weights (default book:\n"
+             "      Trevask.bo2 in the current directory)", run_book},
+    {"config", "config\n"
+               "      the files the engine would use in the current directory and where each was found,\n"
+               "      the settings in effect, and the problems in them", run_config},
 };
 
 int run_help(const DevArguments&) {
@@ -45,6 +68,7 @@ int main(int argc, char** argv) {
   }
   const std::string_view name = argv[1];
   DevArguments arguments(argv + 2, argv + argc);
+  if (name == "--help") return run_help(arguments);
   for (const DevCommand& command : DEV_COMMANDS)
     if (command.name == name) return command.run(arguments);
   std::fprintf(stderr, "trevask-dev: unknown command '%s' (try: trevask-dev help)\n", argv[1]);

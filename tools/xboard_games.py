@@ -101,9 +101,9 @@ def uci_engine(command, directory, name):
 
 
 def trevask_engine(binary, directory, name="Trevask"):
-    """The engine started from a scratch working directory: it writes its game log beside the
-    path it was started by and reads trevask.cfg (and its book) from its working directory, so
-    it is started as ./trevask through a link in that directory."""
+    """The engine started from a scratch working directory, where it reads trevask.cfg (and its
+    book) and writes its game log trevask.log; it is started as ./trevask through a link in that
+    directory."""
     os.makedirs(directory, exist_ok=True)
     link = os.path.join(directory, "trevask")
     if os.path.lexists(link):

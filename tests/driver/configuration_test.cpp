@@ -73,6 +73,46 @@ TEST(Configuration, KeysValuesAndComments) {
   }
 }
 
+TEST(Configuration, ThreadsAreBoundedToOneToSixtyFour) {
+  struct Case {
+    std::string text;
+    int32_t threads;
+  };
+  const Case cases[] = {
+      {"", 1},          {"THREADS=4\n", 4},   {"threads = 64\n", 64}, {"THREADS=65\n", 64},
+      {"THREADS=0\n", 1}, {"THREADS=-3\n", 1}, {"THREADS=abc\n", 1},  {"THREADS=99999999999\n", 64},
+  };
+  for (const Case& c : cases) EXPECT_EQ(configured(c.text).threads, c.threads) << c.text;
+}
+
+TEST(Configuration, LinesThatCannotBeUsedAreCollectedWithTheirNumbers) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> problems;
+  };
+  const std::string long_comment = "; " + std::string(130, 'x') + "\n";
+  const Case cases[] = {
+      {"; fine\n\n  \t\nHASHTABLE=22\r\nTABLEBASE=\nNULLEVAL=-.5\nTB_CACHE_SIZE=4\nTHREADS=2\n", {}},
+      {"HASH=22\nTB=/x\n", {"line 1: unknown key 'HASH': ignored", "line 2: unknown key 'TB': ignored"}},
+      {"\nHASHTABLE 22\r\n", {"line 2: 'HASHTABLE 22' has no '=': ignored"}},
+      {"HASHTABLE=x\nNULLEVAL= abc\nTB_CACHE_SIZE=\n",
+       {"line 1: HASHTABLE: 'x' is not a number: 0 taken", "line 2: NULLEVAL: 'abc' is not a number: 0 taken",
+        "line 3: TB_CACHE_SIZE: '' is not a number: 0 taken"}},
+      {"THREADS=65\nTHREADS=none\n",
+       {"line 1: THREADS 65 outside 1..64: 64 taken", "line 2: THREADS: 'none' is not a number: 1 taken"}},
+      {"KEY\x01=1\n", {"line 1: unknown key 'KEY\\x01': ignored"}},
+      // A long line is read in pieces: the second piece of the comment is a
+      // line of its own, without '='.
+      {long_comment + "HASHTABLE=20\n",
+       {"line 1: longer than 126 characters: each piece of 126 is read as a line of its own",
+        "line 1: 'xxxxxx' has no '=': ignored"}},
+      {"TABLEBASE=" + std::string(130, 'd') + "\n",
+       {"line 1: longer than 126 characters: each piece of 126 is read as a line of its own",
+        "line 1: TABLEBASE line longer than 126 characters: tablebases not used", "line 1: 'dddddddddddddd' has no '=': ignored"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(configured(c.text).configuration_problems, c.problems) << c.text;
+}
+
 TEST(Configuration, LongLinesArriveInPiecesOf126Characters) {
   // The second piece of a long line is a line of its own.
   const StartupSettings s = configured("; " + std::string(124, 'x') + "HASHTABLE=23\n");
@@ -131,6 +171,8 @@ TEST(Configuration, ShippedExampleReadsAsItsCommentsSay) {
   EXPECT_EQ(s.tb_path_refusal, "");
   EXPECT_EQ(s.tb_cache_bytes, 16 * 1048576);
   EXPECT_EQ(s.draw_score, 0);
+  EXPECT_EQ(s.threads, 1);
+  EXPECT_EQ(s.configuration_problems, std::vector<std::string>{});
 }
 
 TEST(TablebaseCache, BoundedToOneToSixtyFourMegabytes) {

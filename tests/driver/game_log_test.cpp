@@ -16,6 +16,7 @@
 #include "driver/command_loop.h"
 #include "search/search_limits.h"
 #include "search/search_worker.h"
+#include "driver/file_locations.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/game_helpers.h"
 
@@ -44,15 +45,14 @@ void set_display_variation(const std::vector<std::string>& moves, int32_t score)
   log_search.root_score.store(score);
 }
 
-// Each test writes a log of its own in a fresh directory, as if the program
-// had been started as <directory>/engine.
+// Each test writes a log of its own in a fresh directory.
 class GameLog : public ::testing::Test {
  protected:
   void SetUp() override {
     char path[] = "/tmp/trevask-log-XXXXXX";
     ASSERT_NE(mkdtemp(path), nullptr);
     directory_ = path;
-    ASSERT_TRUE(open_game_log((directory_ + "/engine").c_str()));
+    ASSERT_TRUE(open_game_log(directory_ + "/" + GAME_LOG_FILE));
     start_new_game();
   }
   void TearDown() override {
@@ -61,7 +61,7 @@ class GameLog : public ::testing::Test {
     start_new_game();
     std::system(("rm -rf '" + directory_ + "'").c_str());
   }
-  std::string log_text() const { return read_text(directory_ + "/engine.log"); }
+  std::string log_text() const { return read_text(directory_ + "/" + GAME_LOG_FILE); }
 
   std::string directory_;
 };
@@ -154,35 +154,45 @@ TEST(ScoreText, Forms) {
   for (const Case& c : cases) EXPECT_EQ(score_text(c.score), c.text) << c.score;
 }
 
-// The engine as a process, started through a link in a fresh directory so
-// that its log ("<program>.log") lands there.
+// The engine as a process, started by the full path of the build's binary
+// in a fresh working directory, as an interface starts it: its log is
+// "trevask.log" in that directory, whatever the path of the program.
 class LoggedEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     char path[] = "/tmp/trevask-logrun-XXXXXX";
     ASSERT_NE(mkdtemp(path), nullptr);
     directory_ = path;
-    program_ = directory_ + "/trevask";
-    ASSERT_EQ(symlink(TREVASK_ENGINE_PATH, program_.c_str()), 0);
+    log_ = directory_ + "/trevask.log";
   }
   void TearDown() override {
     chmod(directory_.c_str(), 0700);
     std::system(("rm -rf '" + directory_ + "'").c_str());
   }
-  ProcessResult run(const std::string& input) { return run_process(program_, {}, input, directory_); }
+  ProcessResult run(const std::string& input, const std::vector<std::string>& arguments = {}) {
+    return run_process(TREVASK_ENGINE_PATH, arguments, input, directory_);
+  }
 
   std::string directory_;
-  std::string program_;
+  std::string log_;
 };
 
-TEST_F(LoggedEngine, WritesTheGameNamedAfterTheProgram) {
+TEST_F(LoggedEngine, WritesTheGameInTheWorkingDirectory) {
   const ProcessResult result = run("new\nforce\ne2e4\ne7e5\nquit\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(read_text(program_ + ".log"),
-            "[Event \"Computer chess game\"]\n1.   e4 ({})\n1... e5 ({})\n");
+  EXPECT_EQ(read_text(log_), "[Event \"Computer chess game\"]\n1.   e4 ({})\n1... e5 ({})\n");
   // Each run starts the log empty.
   run("ping 1\n");
-  EXPECT_EQ(read_text(program_ + ".log"), "");
+  EXPECT_EQ(read_text(log_), "");
+}
+
+TEST_F(LoggedEngine, AnalyseAndExitEmptiesTheLogInTheWorkingDirectoryToo) {
+  std::ofstream(log_) << "an old game\n";
+  std::ofstream(directory_ + "/endgame.pos") << "b\nre1\npe2\nn\nre8\n";
+  const ProcessResult result = run("", {"-pendgame.pos", "-t1"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(access(log_.c_str(), F_OK), 0);
+  EXPECT_EQ(read_text(log_), "");
 }
 
 std::vector<std::string> expected_lines_without_log() {
@@ -192,10 +202,11 @@ std::vector<std::string> expected_lines_without_log() {
 TEST_F(LoggedEngine, PlaysSilentlyWhenTheLogCannotBeCreated) {
   // A directory where the log should be: no one can create the file, root
   // included.
-  ASSERT_EQ(mkdir((program_ + ".log").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(log_.c_str(), 0700), 0);
   const ProcessResult result = run("new\nforce\ne2e4\nping 1\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(split_lines(result.output), expected_lines_without_log());
+  EXPECT_EQ(result.errors, "");
 }
 
 TEST_F(LoggedEngine, PlaysSilentlyInAReadOnlyDirectory) {
@@ -204,7 +215,7 @@ TEST_F(LoggedEngine, PlaysSilentlyInAReadOnlyDirectory) {
   const ProcessResult result = run("new\nforce\ne2e4\nping 1\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(split_lines(result.output), expected_lines_without_log());
-  EXPECT_NE(access((program_ + ".log").c_str(), F_OK), 0);
+  EXPECT_NE(access(log_.c_str(), F_OK), 0);
 }
 
 }  // namespace

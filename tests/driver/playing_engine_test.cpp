@@ -239,13 +239,10 @@ TEST_F(PlayingEngine, BookMoveAfterItsPauseThenLearningAndTheLogClosedByQuit) {
 }
 
 TEST_F(PlayingEngine, QuitClosesTheLogWithEveryLineWritten) {
-  // Started through a link in the scratch directory, the engine writes its
-  // log beside the link.
-  std::filesystem::create_symlink(TREVASK_ENGINE_PATH, path("engine"));
   const ProcessResult r =
-      run_process(path("engine"), {}, "new\nforce\ne2e4\ne7e5\ng1f3\nquit\n", directory_);
+      run_process(TREVASK_ENGINE_PATH, {}, "new\nforce\ne2e4\ne7e5\ng1f3\nquit\n", directory_);
   EXPECT_EQ(r.status, 0);
-  std::ifstream in(path("engine.log"));
+  std::ifstream in(path("trevask.log"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"[Event \"Computer chess game\"]", "1.   e4 ({})", "1... e5 ({})",

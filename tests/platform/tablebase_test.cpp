@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -292,6 +293,24 @@ TEST_F(TableCopies, TheSchemeWithMostTablesIsTaken) {
   EXPECT_EQ(tb_init_paths(paths.c_str()), 3);
   EXPECT_EQ(probe(KQK, 0), 32759);
   EXPECT_EQ(probe("1k6/8/1K6/8/8/8/8/7R", 0), 32766);
+}
+
+TEST_F(TableCopies, EachDirectoryIsCountedInTheSchemeTheKitWouldTake) {
+  copy_in(scheme_dir(1) + "/kqk.gtb.cp1");
+  const std::string paths = " " + directory_ + " ;/no/such/directory," + scheme_dir(3) + ";";
+  const std::vector<TbDirectoryTables> survey = tb_directory_tables(paths.c_str());
+  ASSERT_EQ(survey.size(), 3u);
+  // Scheme 3 holds most tables: the scheme-1 copy here counts for nothing.
+  EXPECT_EQ(survey[0].directory, directory_);
+  EXPECT_EQ(survey[0].tables, 0);
+  EXPECT_EQ(survey[1].directory, "/no/such/directory");
+  EXPECT_EQ(survey[1].tables, 0);
+  EXPECT_EQ(survey[2].directory, scheme_dir(3));
+  EXPECT_EQ(survey[2].tables, 5);
+  EXPECT_EQ(tb_directory_tables(directory_.c_str())[0].tables, 1);
+  EXPECT_TRUE(tb_directory_tables(" ; ").empty());
+  // Looking is all it does: the kit has no tables yet.
+  EXPECT_EQ(probe(KQK, 0), TB_UNKNOWN);
 }
 
 TEST(TablebaseLife, WritesNothingToStandardOutputOrError) {

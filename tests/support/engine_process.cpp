@@ -24,21 +24,30 @@ std::string read_file(const char* path) {
 }  // namespace
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input, const std::string& working_directory) {
+                          const std::string& input, const std::string& working_directory,
+                          const std::vector<std::pair<std::string, std::string>>& environment) {
   ProcessResult result;
   char in_path[] = "/tmp/trevask-test-in-XXXXXX";
   char out_path[] = "/tmp/trevask-test-out-XXXXXX";
+  char error_path[] = "/tmp/trevask-test-err-XXXXXX";
   const int in_fd = mkstemp(in_path);
   const int out_fd = mkstemp(out_path);
-  if (in_fd < 0 || out_fd < 0) return result;
+  const int error_fd = mkstemp(error_path);
+  if (in_fd < 0 || out_fd < 0 || error_fd < 0) return result;
   if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return result;
   lseek(in_fd, 0, SEEK_SET);
   const pid_t child = fork();
   if (child == 0) {
     dup2(in_fd, 0);
     dup2(out_fd, 1);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd >= 0) dup2(null_fd, 2);
+    dup2(error_fd, 2);
+    for (const auto& [name, value] : environment) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -52,9 +61,12 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     result.status = WEXITSTATUS(status);
   close(in_fd);
   close(out_fd);
+  close(error_fd);
   result.output = read_file(out_path);
+  result.errors = read_file(error_path);
   unlink(in_path);
   unlink(out_path);
+  unlink(error_path);
   return result;
 }
 

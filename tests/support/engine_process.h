@@ -4,17 +4,21 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProcessResult {
   std::string output;
+  std::string errors;  // standard error
   int status = -1;  // exit status, or -1 when the process did not exit normally
 };
 
 // Runs program with arguments in working_directory (empty: the current one),
-// feeding input on standard input.
+// feeding input on standard input. Variables of environment are set (or,
+// with an empty value, removed) for the program alone.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input, const std::string& working_directory = "");
+                          const std::string& input, const std::string& working_directory = "",
+                          const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 // Runs the engine binary of this build, in working_directory or, when none
 // is given, in a fresh empty directory removed afterwards.

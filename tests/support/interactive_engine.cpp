@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 int64_t now_ms() {
@@ -15,6 +16,17 @@ int64_t now_ms() {
 }
 
 InteractiveEngine::InteractiveEngine(const std::string& working_directory, const std::vector<std::string>& arguments) {
+  start(TREVASK_ENGINE_PATH, working_directory, arguments, {});
+}
+
+InteractiveEngine::InteractiveEngine(const std::string& program, const std::string& working_directory,
+                                     const std::vector<std::pair<std::string, std::string>>& environment) {
+  start(program, working_directory, {}, environment);
+}
+
+void InteractiveEngine::start(const std::string& program, const std::string& working_directory,
+                              const std::vector<std::string>& arguments,
+                              const std::vector<std::pair<std::string, std::string>>& environment) {
   int in_pipe[2];
   int out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
@@ -26,12 +38,19 @@ InteractiveEngine::InteractiveEngine(const std::string& working_directory, const
     if (null_fd >= 0) dup2(null_fd, 2);
     close(in_pipe[1]);
     close(out_pipe[0]);
+    for (const auto& [name, value] : environment) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     if (chdir(working_directory.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TREVASK_ENGINE_PATH));
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(TREVASK_ENGINE_PATH, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(in_pipe[0]);

@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class InteractiveEngine {
  public:
   // Starts the engine of this build in working_directory with arguments.
   explicit InteractiveEngine(const std::string& working_directory, const std::vector<std::string>& arguments = {});
+  // Starts program (a copy of the engine elsewhere) in working_directory,
+  // with variables of environment set (an empty value removes one).
+  InteractiveEngine(const std::string& program, const std::string& working_directory,
+                    const std::vector<std::pair<std::string, std::string>>& environment);
   ~InteractiveEngine();
   InteractiveEngine(const InteractiveEngine&) = delete;
   InteractiveEngine& operator=(const InteractiveEngine&) = delete;
@@ -31,6 +36,9 @@ class InteractiveEngine {
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
+  void start(const std::string& program, const std::string& working_directory,
+             const std::vector<std::string>& arguments,
+             const std::vector<std::pair<std::string, std::string>>& environment);
   bool next_line(std::string& line, int32_t timeout_ms);
 
   pid_t pid_ = -1;

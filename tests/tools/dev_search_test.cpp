@@ -28,6 +28,56 @@ TEST(DevSearch, ThinkingLinesThenTheResultTheSameOnEveryRun) {
   EXPECT_EQ(second.output, first.output);
 }
 
+TEST(DevSearch, NoLegalMoveGivesNoMoveWithTheMateOrStalemateScore) {
+  struct Case {
+    const char* fen;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "bestmove (none) score -32700 depth 0 nodes 0\n"},  // mated
+      {"k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", "bestmove (none) score 0 depth 0 nodes 0\n"},      // stalemate
+      {"8/8/8/8/8/5k2/5q2/7K w - - 0 1", "bestmove (none) score 0 depth 0 nodes 0\n"},     // White stalemated
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run_process(TREVASK_DEV_PATH, {"search", c.fen, "--depth", "3"}, "");
+    EXPECT_EQ(r.status, 0) << c.fen;
+    EXPECT_EQ(r.output, c.result) << c.fen;
+  }
+}
+
+TEST(DevTool, AFenThatCannotBeSetUpIsToldWithItsReason) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"search", "8/8/8/8/8/8/8/8 w - - 0 1"}, "no white king"},
+      {{"perft", "4k3/8/8/8/8/8/8/8 w - -", "1"}, "no white king"},
+      {{"divide", "4K3/8/8/8/8/8/8/8 w - -", "1"}, "no black king"},
+      {{"eval", "4k3/8 w"}, "the board ends on rank 6, before its 64 squares"},
+      {{"book", "4k3/8/8/8/8/8/8/2K1K3 w - -"}, "two white kings"},
+      {{"search", "4k3/8/8/8/8/8/8/P3K3 w - -"}, "a white pawn on a1, on the first or last rank"},
+      {{"perft", "4k3/4R3/8/8/8/8/8/4K3 w - -", "1"}, "Black, not to move, is in check"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run_process(TREVASK_DEV_PATH, c.arguments, "");
+    EXPECT_EQ(r.status, 2) << c.arguments[1];
+    EXPECT_EQ(r.errors, "trevask-dev " + c.arguments[0] + ": cannot set up '" + c.arguments[1] + "': " + c.reason + "\n");
+  }
+}
+
+TEST(DevTool, HelpListsEverySubcommandWithItsOptions) {
+  for (const char* asked : {"help", "--help"}) {
+    const ProcessResult r = run_process(TREVASK_DEV_PATH, {asked}, "");
+    EXPECT_EQ(r.status, 0) << asked;
+    for (const char* item : {"  perft [--search] ", "  divide ", "  bench-perft", "  eval ", "  bench [depth]",
+                             "  bench-time ", "  bench-eval ", "  eval-signature ", "  make-book [--plies N] [--min-games K] -o FILE",
+                             "  book \"<FEN>\" [--book FILE]", "  config", "  help",
+                             "  search \"<FEN>\" [--depth D] [--time S] [--tb DIRS]", "bestmove (none)"})
+      EXPECT_NE(r.output.find(item), std::string::npos) << asked << ": " << item;
+  }
+}
+
 TEST(DevSearch, RefusesBadArguments) {
   EXPECT_EQ(run_process(TREVASK_DEV_PATH, {"search"}, "").status, 2);
   EXPECT_EQ(run_process(TREVASK_DEV_PATH, {"search", START, "--depth", "0"}, "").status, 2);
