@@ -11,6 +11,7 @@
 #include "driver/claims.h"
 #include "driver/engine.h"
 #include "driver/game_log.h"
+#include "driver/time_budget.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "platform/random.h"
@@ -29,20 +30,7 @@ constexpr int32_t HOPELESS_SCORE = -4000;
 constexpr int32_t MATED_RESIGN_COUNT = 5;
 constexpr int32_t HOPELESS_RESIGN_COUNT = 3;
 
-// time_budget: the clock keeps a safety margin of two seconds per control,
-// and with an increment a ten-second reserve.
-constexpr int32_t CLOCK_MARGIN = 20;
-constexpr int32_t MOVES_PER_CONTROL_ESTIMATE = 40;
-constexpr int32_t SHORT_GAME_SECONDS = 420;
-constexpr int32_t INCREMENT_RESERVE = 100;
 
-// The budget's sums and products are taken in 64 bits and held at the ends
-// of the 32-bit range: LEVEL accepts any 32-bit base time and increment
-// (a number too large is read as the largest), and ten times that must not
-// overflow.
-int32_t saturate(int64_t v) {
-  return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
 
 // A move word's signed score half.
 int32_t score_of(uint32_t word) { return static_cast<int16_t>(word >> 16); }
@@ -123,48 +111,6 @@ int32_t apply_resign_rule(Game& game, int32_t s, bool from_book) {
   return code;
 }
 
-void time_budget(Game& game, const ClockSettings& clock, bool analysing) {
-  game.depth_limit = NO_DEPTH_LIMIT;
-  if (analysing) {
-    game.target_time = game.max_time = UNLIMITED_TICKS;
-    return;
-  }
-  if (clock.level_moves > 0) {
-    // A move count: share what is left over the moves left in the control,
-    // but never more than twice the control's average.
-    const int32_t moves_done = game_last_ply(game) / 2;
-    const int32_t moves_left = clock.level_moves - moves_done % clock.level_moves;
-    int32_t t = (clock.own_clock - CLOCK_MARGIN) / moves_left;
-    if (t < 1) t = 1;
-    const int32_t average_twice = saturate(int64_t{clock.level_base} * 10 / clock.level_moves * 2);
-    if (average_twice < t) t = average_twice;
-    if (t < 1) t = 1;
-    game.target_time = game.max_time = t;
-    if (moves_left > 1) game.max_time = saturate(int64_t{t} + t / 2);
-    return;
-  }
-  if (clock.level_increment == 0 && clock.level_base <= SHORT_GAME_SECONDS) {
-    int32_t t = clock.own_clock / MOVES_PER_CONTROL_ESTIMATE;
-    if (t < 1) t = 1;
-    game.target_time = game.max_time = t;
-    if (t > 1) game.max_time = t + t / 2 + 1;
-    return;
-  }
-  const int32_t increment = saturate(int64_t{clock.level_increment} * 10);
-  const int32_t reserve = clock.level_increment > 0 ? INCREMENT_RESERVE : 0;
-  const int32_t available = clock.own_clock - reserve;
-  int32_t share = available / MOVES_PER_CONTROL_ESTIMATE;
-  if (share < 1) share = 1;
-  const int32_t t = saturate(int64_t{increment} + share);
-  game.target_time = t;
-  game.max_time = saturate(int64_t{t} + t / 2 + 1);
-  if (game.max_time >= available) {
-    game.target_time = game.max_time = available < 1 ? 1 : available;
-  }
-  if (clock.own_clock <= reserve && increment < clock.own_clock) {
-    game.target_time = game.max_time = increment < 1 ? 1 : increment;
-  }
-}
 
 void start_search(Engine& engine, XboardState& state) {
   if (engine.searching() || engine.game.game_over != 0) return;

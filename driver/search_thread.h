@@ -7,6 +7,7 @@
 
 #include "board/game.h"
 #include "board/position.h"
+#include "driver/time_budget.h"
 #include "driver/xboard_state.h"
 #include "search/search_limits.h"
 #include "search/search_reporter.h"
@@ -23,9 +24,6 @@ void start_search(Engine& engine, XboardState& state);
 // waits until it has ended. A thread that was thinking for the engine still
 // sends its move first.
 void stop_search(Engine& engine);
-// Sets the Game's depth limit, target time and maximum time for the next
-// search from the clock settings (tenths of a second).
-void time_budget(Game& game, const ClockSettings& clock, bool analysing);
 
 // Searches the Game's position for the side to move; the result's best move
 // is 0 when the game is over. Reuses the ponder search when the opponent

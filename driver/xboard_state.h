@@ -8,15 +8,7 @@
 #include <string>
 
 #include "driver/thinking_output.h"
-
-// The clock settings that LEVEL, TIME and OTIM set.
-struct ClockSettings {
-  int32_t level_moves = 0;      // moves per control; 0 or less: none
-  int32_t level_base = 0;       // seconds
-  int32_t level_increment = 0;  // seconds per move
-  int32_t own_clock = 0;        // tenths of a second
-  int32_t opponent_clock = 0;   // tenths of a second; stored, not used
-};
+#include "driver/time_budget.h"
 
 struct XboardState {
   int32_t force_mode = 0;   // 1: the engine plays neither side
