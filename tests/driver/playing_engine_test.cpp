@@ -6,6 +6,7 @@
 // timer and command loop).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/engine_process.h"
+#include "tests/support/game_helpers.h"
 #include "tests/support/interactive_engine.h"
 #include "tests/support/slowdown.h"
 
@@ -45,9 +47,24 @@ std::vector<std::string> pv_of(const std::string& line) {
   return moves;
 }
 
-class PlayingEngine : public ::testing::Test {
+// The engine's move ("move e7e5") is legal in the position after the given
+// moves from the start.
+void expect_legal(const std::vector<std::string>& before, const std::string& move_line) {
+  ASSERT_TRUE(std::regex_match(move_line, MOVE_LINE)) << move_line;
+  start_new_game();
+  for (const std::string& m : before) ASSERT_EQ(play_one(m), PLAY_OK) << m;
+  EXPECT_EQ(play_one(move_line.substr(5)), PLAY_OK) << move_line;
+  start_new_game();
+}
+
+// Every test runs with one search thread and with four (the main thread and
+// three helpers, THREADS in the working directory's trevask.cfg).
+class PlayingEngine : public ::testing::TestWithParam<int32_t> {
  protected:
-  void SetUp() override { directory_ = make_scratch_directory(); }
+  void SetUp() override {
+    directory_ = make_scratch_directory();
+    write_file("trevask.cfg", "THREADS=" + std::to_string(GetParam()) + "\n");
+  }
   void TearDown() override { std::filesystem::remove_all(directory_); }
   std::string path(const std::string& name) const { return directory_ + "/" + name; }
   void write_file(const std::string& name, const std::string& text) const {
@@ -56,7 +73,7 @@ class PlayingEngine : public ::testing::Test {
   std::string directory_;
 };
 
-TEST_F(PlayingEngine, AnswersATypedMoveWithThinkingLinesFirst) {
+TEST_P(PlayingEngine, AnswersATypedMoveWithThinkingLinesFirst) {
   InteractiveEngine engine(directory_);
   for (const char* line : {"xboard", "new", "level 40 1 0", "post", "time 6000", "otim 6000", "e2e4"})
     engine.send(line);
@@ -65,14 +82,12 @@ TEST_F(PlayingEngine, AnswersATypedMoveWithThinkingLinesFirst) {
   int32_t thinking = 0;
   for (const std::string& line : engine.lines()) thinking += is_thinking(line);
   EXPECT_GT(thinking, 0);
-  // A Black reply: its from square is on the Black side of the board or a
-  // knight's first move.
-  EXPECT_TRUE(move[6] >= '5' && move[6] <= '8') << move;
+  expect_legal({"e2e4"}, move);
   engine.send("quit");
   EXPECT_EQ(engine.finish(5000), 0);
 }
 
-TEST_F(PlayingEngine, MoveNowAndStat01DuringALongSearch) {
+TEST_P(PlayingEngine, MoveNowAndStat01DuringALongSearch) {
   InteractiveEngine engine(directory_);
   // Sixty minutes for the game: the first search aims at ninety seconds.
   for (const char* line : {"new", "level 0 60 0", "time 360000", "post", "go"}) engine.send(line);
@@ -85,13 +100,13 @@ TEST_F(PlayingEngine, MoveNowAndStat01DuringALongSearch) {
   engine.send("?");
   const std::string move = engine.read_until(is_move, 3000 * SLOWDOWN);
   const int64_t took = now_ms() - asked;
-  EXPECT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  expect_legal({}, move);
   EXPECT_LT(took, 100 * SLOWDOWN) << "the move came " << took << " ms after '?'";
   engine.send("quit");
   EXPECT_EQ(engine.finish(5000), 0);
 }
 
-TEST_F(PlayingEngine, AnalysisFollowsMovesUndoAndNewAndNeverMoves) {
+TEST_P(PlayingEngine, AnalysisFollowsMovesUndoAndNewAndNeverMoves) {
   InteractiveEngine engine(directory_);
   for (const char* line : {"new", "post", "analyze"}) engine.send(line);
   ASSERT_FALSE(engine.read_until(is_thinking, 5000 * SLOWDOWN).empty());
@@ -105,16 +120,18 @@ TEST_F(PlayingEngine, AnalysisFollowsMovesUndoAndNewAndNeverMoves) {
   };
   for (const Step& step : {Step{"e2e4", "78"}, Step{"undo", "12"}, Step{"d2d4", "78"}, Step{"new", "12"}}) {
     engine.send(step.command);
+    // The analysis before may still show a line or two at depth 1 (of the
+    // other side, since every step changes the side to move); the new one
+    // must show its own.
     const std::string restart = engine.read_until(
-        [](const std::string& l) {
+        [&](const std::string& l) {
           std::smatch m;
-          return std::regex_match(l, m, THINKING_LINE) && m[1].str() == "1";
+          if (!std::regex_match(l, m, THINKING_LINE) || m[1].str() != "1") return false;
+          const std::string first = first_pv_move(l);
+          return first.size() >= 2 && std::string(step.first_moves).find(first[1]) != std::string::npos;
         },
         5000 * SLOWDOWN);
     ASSERT_FALSE(restart.empty()) << step.command;
-    const std::string first = first_pv_move(restart);
-    ASSERT_GE(first.size(), 2u) << restart;
-    EXPECT_NE(std::string(step.first_moves).find(first[1]), std::string::npos) << step.command << ": " << restart;
   }
   engine.send("exit");
   engine.send("ping 7");
@@ -129,7 +146,8 @@ TEST_F(PlayingEngine, AnalysisFollowsMovesUndoAndNewAndNeverMoves) {
 // new best move may show that move alone, and then it has nothing to ponder
 // on; on a loaded machine the short searches end that way often); returns
 // that reply, or "" after twenty tries.
-std::string answer_e4_with_a_prediction(InteractiveEngine& engine, const char* own_time) {
+std::string answer_e4_with_a_prediction(InteractiveEngine& engine, const char* own_time,
+                                        std::string* answer = nullptr) {
   for (int32_t attempt = 0; attempt < 20; ++attempt) {
     for (const char* line : {"new", "hard", "post", "level 40 1 0", own_time, "otim 6000", "e2e4"}) engine.send(line);
     std::string last_thinking;
@@ -141,7 +159,10 @@ std::string answer_e4_with_a_prediction(InteractiveEngine& engine, const char* o
         10000 * SLOWDOWN);
     if (!std::regex_match(move, MOVE_LINE)) return "";
     const std::vector<std::string> pv = pv_of(last_thinking);
-    if (pv.size() >= 2) return pv[1];
+    if (pv.size() >= 2) {
+      if (answer != nullptr) *answer = move.substr(5);
+      return pv[1];
+    }
   }
   return "";
 }
@@ -154,10 +175,11 @@ uint32_t stat01_nodes(InteractiveEngine& engine) {
   return std::regex_match(line, m, STAT01) ? static_cast<uint32_t>(std::stoul(m[1].str())) : 0;
 }
 
-TEST_F(PlayingEngine, APonderHitPastTheTargetTimeIsAnsweredWithoutSearching) {
+TEST_P(PlayingEngine, APonderHitPastTheTargetTimeIsAnsweredWithoutSearching) {
   InteractiveEngine engine(directory_);
   // A tenth of a second per move: the pondering soon outlasts the target.
-  const std::string predicted = answer_e4_with_a_prediction(engine, "time 100");
+  std::string answer;
+  const std::string predicted = answer_e4_with_a_prediction(engine, "time 100", &answer);
   ASSERT_FALSE(predicted.empty());
   // The pondering search shows its own thinking lines; give it well over
   // the target time.
@@ -168,13 +190,15 @@ TEST_F(PlayingEngine, APonderHitPastTheTargetTimeIsAnsweredWithoutSearching) {
   engine.send("time 100");
   engine.send(predicted);
   const std::string move = engine.read_until(is_move, 5000 * SLOWDOWN);
-  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
-  // The answer is the pondering's best move, the one its last thinking line
-  // shows...
-  std::string last_thinking;
+  expect_legal({"e2e4", answer, predicted}, move);
+  // The answer is one the pondering found: the first move of one of its
+  // thinking lines. (Not always of the last one: a new best move is shown
+  // with its null-window score, and should its confirming search fail low,
+  // the old best move can still rank first in the list.)
+  std::vector<std::string> pondered;
   for (size_t i = 0; i + 1 < engine.lines().size(); ++i)
-    if (is_thinking(engine.lines()[i])) last_thinking = engine.lines()[i];
-  EXPECT_EQ(move.substr(5), first_pv_move(last_thinking));
+    if (is_thinking(engine.lines()[i])) pondered.push_back(first_pv_move(engine.lines()[i]));
+  EXPECT_NE(std::find(pondered.begin(), pondered.end(), move.substr(5)), pondered.end()) << move;
   // ... and no search ran for it: a new search would have started its node
   // count again from 0, a tenth of a second against a second of pondering.
   EXPECT_GE(stat01_nodes(engine), pondered_nodes);
@@ -182,7 +206,7 @@ TEST_F(PlayingEngine, APonderHitPastTheTargetTimeIsAnsweredWithoutSearching) {
   EXPECT_EQ(engine.finish(5000), 0);
 }
 
-TEST_F(PlayingEngine, ResignsAfterThreeHopelessScoresInARow) {
+TEST_P(PlayingEngine, ResignsAfterThreeHopelessScoresInARow) {
   // White (the engine) has its king alone against king and queen.
   write_file("lost.pgn", "[FEN 7k/8/4q3/8/8/8/8/K7 w - - 0 1]\n");
   InteractiveEngine engine(directory_);
@@ -215,7 +239,7 @@ uint16_t u16(const std::string& bytes, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
 }
 
-TEST_F(PlayingEngine, BookMoveAfterItsPauseThenLearningAndTheLogClosedByQuit) {
+TEST_P(PlayingEngine, BookMoveAfterItsPauseThenLearningAndTheLogClosedByQuit) {
   const uint16_t e2e4 = 12 | (28 << 6);
   write_file("Trevask.bo2", book_record("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -", e2e4));
   const int64_t start = now_ms();
@@ -238,7 +262,7 @@ TEST_F(PlayingEngine, BookMoveAfterItsPauseThenLearningAndTheLogClosedByQuit) {
   EXPECT_EQ(u16(book, 74), e2e4);
 }
 
-TEST_F(PlayingEngine, QuitClosesTheLogWithEveryLineWritten) {
+TEST_P(PlayingEngine, QuitClosesTheLogWithEveryLineWritten) {
   const ProcessResult r =
       run_process(TREVASK_ENGINE_PATH, {}, "new\nforce\ne2e4\ne7e5\ng1f3\nquit\n", directory_);
   EXPECT_EQ(r.status, 0);
@@ -249,12 +273,13 @@ TEST_F(PlayingEngine, QuitClosesTheLogWithEveryLineWritten) {
                                              "2.   Nf3 ({})"}));
 }
 
-TEST_F(PlayingEngine, StopsAtEveryStageOfTheSearchThread) {
+TEST_P(PlayingEngine, StopsAtEveryStageOfTheSearchThread) {
   InteractiveEngine engine(directory_);
   for (const char* line : {"new", "hard", "post", "level 40 1 0", "time 200", "otim 6000", "e2e4"}) engine.send(line);
   // Right after the move: the stop falls into the pause before pondering.
   std::string move = engine.read_until(is_move, 10000 * SLOWDOWN);
-  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  expect_legal({"e2e4"}, move);
+  const std::string reply = move.substr(5);
   engine.send("force");
   engine.send("ping 1");
   EXPECT_FALSE(engine.read_starting_with("pong 1", 3000 * SLOWDOWN).empty());
@@ -267,7 +292,7 @@ TEST_F(PlayingEngine, StopsAtEveryStageOfTheSearchThread) {
   EXPECT_FALSE(engine.read_starting_with("stat01: ", 3000 * SLOWDOWN).empty());
   engine.send("?");
   move = engine.read_until(is_move, 3000 * SLOWDOWN);
-  ASSERT_TRUE(std::regex_match(move, MOVE_LINE)) << move;
+  expect_legal({"e2e4", reply}, move);
   // During pondering (a stop from "?" ends the thread without pondering, so
   // a new game gives it its pondering): "." while it ponders, then QUIT
   // ends the program at once with status 0.
@@ -280,5 +305,10 @@ TEST_F(PlayingEngine, StopsAtEveryStageOfTheSearchThread) {
   EXPECT_EQ(engine.finish(5000), 0);
   EXPECT_LT(now_ms() - asked, 1000 * SLOWDOWN);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, PlayingEngine, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return std::to_string(info.param) + (info.param == 1 ? "Thread" : "Threads");
+                         });
 
 }  // namespace
