@@ -100,11 +100,14 @@ def uci_engine(command, directory, name):
                   directory, name)
 
 
-def trevask_engine(binary, directory, name="Trevask"):
+def trevask_engine(binary, directory, name="Trevask", config=None):
     """The engine started from a scratch working directory, where it reads trevask.cfg (and its
     book) and writes its game log trevask.log; it is started as ./trevask through a link in that
-    directory."""
+    directory. config: the text of its trevask.cfg (none when None)."""
     os.makedirs(directory, exist_ok=True)
+    if config is not None:
+        with open(os.path.join(directory, "trevask.cfg"), "w") as f:
+            f.write(config)
     link = os.path.join(directory, "trevask")
     if os.path.lexists(link):
         os.remove(link)

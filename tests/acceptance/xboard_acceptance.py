@@ -5,7 +5,8 @@ Two games of the engine against itself (pondering off) and two against Debian's
 fairymax (pondering on), each pair from one opening with the colours swapped,
 and two against fairymax from a set-up position with Black to move (xboard
 sets it up through edit mode, after BLACK), at 40 moves in 20 seconds; the
-xboard processes run side by side. Checked:
+xboard processes run side by side, and each engine of ours searches with two
+threads (THREADS=2 in its trevask.cfg). Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation
@@ -39,6 +40,8 @@ import chess_rules  # noqa: E402
 import xboard_games as xg  # noqa: E402
 
 LEVEL = (40, "0:20", 0)
+# Every engine of ours searches with a helper thread besides its main one.
+ENGINE_CONFIG = "THREADS=2\n"
 # Commands xboard sends that the engine does not implement; it answers each with an error
 # line and goes on, which xboard accepts.
 KNOWN_UNKNOWN = {"RANDOM", "ICS -", "COMPUTER"}
@@ -76,9 +79,9 @@ def play(name, work, engine, opponent, ponder, opening_index):
     if os.path.exists(workdir):
         shutil.rmtree(workdir)
     opening, plies = opening_file(workdir, opening_index)
-    first = xg.trevask_engine(engine, os.path.join(workdir, "first"), "Trevask-1")
+    first = xg.trevask_engine(engine, os.path.join(workdir, "first"), "Trevask-1", ENGINE_CONFIG)
     if opponent == "self":
-        second = xg.trevask_engine(engine, os.path.join(workdir, "second"), "Trevask-2")
+        second = xg.trevask_engine(engine, os.path.join(workdir, "second"), "Trevask-2", ENGINE_CONFIG)
         watched = ["first", "second"]
     else:
         second = xg.Engine([xg.FAIRYMAX], os.path.join(workdir, "second"), "Fairy-Max")
