@@ -60,8 +60,23 @@ void report_root_move(SearchWorker& w, int32_t depth, Move move, int32_t number)
   if (w.reporter != nullptr) w.reporter->root_move(depth, move & MOVE_MASK, number, elapsed_ms(w));
 }
 
+// Helpers spread over the iterations so that they do not all search the
+// same depth at the same time: helper k (1, 2, ...) skips the depths of
+// every other block of a size that grows with k, the blocks shifted by a
+// phase, so that each depth is searched by some of the helpers and each
+// helper reaches the deep iterations sooner than the main worker.
+constexpr int32_t SKIP_PATTERNS = 20;
+constexpr int32_t SKIP_SIZE[SKIP_PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int32_t SKIP_PHASE[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool helper_skips(int32_t helper, int32_t depth) {
+  const int32_t k = (helper - 1) % SKIP_PATTERNS;
+  return ((depth + SKIP_PHASE[k]) / SKIP_SIZE[k]) % 2 != 0;
+}
+
 // What every search of a worker starts with.
 void start_worker(SearchWorker& w, bool fresh) {
+  w.completed_depth = 0;
   w.root_score.store(NO_SCORE);
   w.node_count.store(0);
   w.seldepth = 0;
@@ -186,8 +201,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
   const int32_t window = limits.window;
   const bool fresh = limits.fresh;
   int32_t alpha = 0;  // the running score
-  // Every other helper searches one iteration deeper than the main worker.
-  int32_t depth = limits.start_depth + (main ? 0 : w.index % 2);
+  int32_t depth = limits.start_depth;
 
   // The ordering tables and the bookkeeping.
   if (fresh) {
@@ -223,6 +237,8 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
   while (shared.search_abort.load(std::memory_order_relaxed) == 0) {
     if (main && !(fresh && first_iteration)) pv_to_table(w, side, position);
     first_iteration = false;
+    if (!main)
+      while (depth < limits.depth_limit && depth < max_iteration - 1 && helper_skips(w.index, depth)) ++depth;
     if (depth >= max_iteration || is_mate_score(alpha)) break;
 
     int32_t beta;
@@ -248,6 +264,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
     w.root_moves_left.store(length - first - 1);
     progress.complete = 0;
     bool first_done = false;
+    bool searched_all = false;
 
     // An abort anywhere below comes back here.
     try {
@@ -280,6 +297,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
       for (int32_t i = first + 1; !stopped; ++i) {
         if (root_list[i] == 0 || shared.search_abort.load(std::memory_order_relaxed) != 0) {
           progress.complete = 1;
+          searched_all = root_list[i] == 0;
           break;
         }
         const Move candidate = root_list[i];
@@ -318,13 +336,17 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
     }
 
     // End of the iteration. The main worker decides whether the search
-    // ends; a helper goes on until the main worker's search has ended.
+    // ends; a helper goes on until the main worker's search has ended, or
+    // until it has searched every root move at the deepest iteration
+    // allowed, which ends the search for all.
     if (first_done) {
       sort_root_moves(root_list);
+      if (searched_all) w.record_completed_iteration(depth, alpha, root_list[0] & MOVE_MASK);
       if (main) {
         shared.search_abort.fetch_or(should_stop(shared, alpha - previous, depth, progress));
         if (depth >= limits.depth_limit) shared.search_abort.store(1);
       } else if (depth >= limits.depth_limit) {
+        if (searched_all) shared.search_abort.store(1);
         break;
       }
       previous = alpha;
@@ -396,9 +418,29 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
 
   // Done: the helpers stop with the main worker.
   stop_timer(shared);
+  int32_t score_found = score;
+  int32_t depth_found = depth;
   if (helped) {
     shared.search_abort.store(1);
     helpers->wait();
+    // A helper that searched every root move of an iteration deeper than
+    // any the main worker completed gives the move, the score and the
+    // variation (which the main worker takes over for pondering and the
+    // log).
+    const SearchWorker* deepest = nullptr;
+    for (const SearchWorker* helper : shared.workers)
+      if (!helper->is_main() && helper->completed_depth > w.completed_depth &&
+          (deepest == nullptr || helper->completed_depth > deepest->completed_depth))
+        deepest = helper;
+    if (deepest != nullptr) {
+      move_to_front(deepest->completed_best, w.root_moves);
+      score_found = deepest->completed_score;
+      depth_found = std::max(depth, deepest->completed_depth);
+      w.root_score.store(score_found);
+      LockGuard guard(w.pv_lock);
+      w.stored_pv = deepest->completed_pv;
+      w.display_pv = deepest->completed_pv;
+    }
   }
   root_list = w.root_moves;
   result.best = root_list[0] & MOVE_MASK;
@@ -406,8 +448,8 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
     LockGuard guard(w.pv_lock);
     if (w.stored_pv[0] != 0) result.reply = w.stored_pv[1] & MOVE_MASK;
   }
-  result.score = score;
-  result.depth = depth;
+  result.score = score_found;
+  result.depth = depth_found;
   result.nodes = shared.total_nodes();
   return result;
 }

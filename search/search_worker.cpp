@@ -22,6 +22,14 @@ void SearchWorker::start_evaluation_context() {
   eval.draw_for_white = draw_score_for_white(shared.draw_score, shared.root_side);
 }
 
+void SearchWorker::record_completed_iteration(int32_t depth, int32_t score, Move best) {
+  completed_depth = depth;
+  completed_score = score;
+  completed_best = best;
+  LockGuard guard(pv_lock);
+  completed_pv = stored_pv;
+}
+
 void SearchWorker::copy_repetitions(const RepEntry* table) {
   std::copy(table, table + REP_TABLE_SIZE, repetitions.begin());
 }

@@ -20,6 +20,7 @@
 #include "search/eval_cache.h"
 #include "search/ordering_tables.h"
 #include "search/pv_lists.h"
+#include "search/search_limits.h"
 #include "search/search_shared.h"
 
 class SearchReporter;
@@ -89,6 +90,16 @@ class SearchWorker {
   MoveList root_moves = {};
   // Whether the last search answered from the book.
   bool played_book_move = false;
+
+  // The deepest iteration of this search that searched every root move
+  // (0: none yet), with its score, best move and variation as they stood
+  // at its end. Only this worker writes them; the main worker reads a
+  // helper's once the helper has stopped.
+  int32_t completed_depth = 0;
+  int32_t completed_score = NO_SCORE;
+  Move completed_best = 0;
+  PvLine completed_pv = {};
+  void record_completed_iteration(int32_t depth, int32_t score, Move best);
 
   // The stored variation is what the search plants into the transposition
   // table and what the driver reads after the search; the display variation
