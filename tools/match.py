@@ -33,11 +33,13 @@ TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 def parse_time_control(text):
     """'40/1' (40 moves in 1 minute), '40/0:30', '0/2+1' or '2+1' (2 minutes, 1 s increment),
-    '0:05+0.1' is not possible in xboard (whole seconds of increment only)."""
-    m = re.fullmatch(r"(?:(\d+)/)?(\d+(?::\d\d)?)(?:\+(\d+))?", text)
+    '0/0:10+0.1' (10 seconds, a tenth of a second increment: xboard keeps the fraction on its
+    clocks and sends it in its level command)."""
+    m = re.fullmatch(r"(?:(\d+)/)?(\d+(?::\d\d)?)(?:\+(\d+(?:\.\d+)?))?", text)
     if not m:
         raise argparse.ArgumentTypeError("time control as MOVES/MINUTES[:SECONDS][+INCREMENT], e.g. 40/1 or 0/2+1")
-    return int(m.group(1) or 0), m.group(2), int(m.group(3) or 0)
+    increment = m.group(3) or "0"
+    return int(m.group(1) or 0), m.group(2), float(increment) if "." in increment else int(increment)
 
 
 def elo_estimate(wins, draws, losses):

@@ -33,9 +33,10 @@ constexpr DevCommand DEV_COMMANDS[] = {
                "      or stalemate score when there is no legal move. --depth: 1..39 (default 8); --time:\n"
                "      S seconds (1..86400) and no depth limit; --tb: tablebase directories (';' or ',')",
      run_search},
-    {"bench", "bench [depth]\n"
+    {"bench", "bench [depth] [--threads N]\n"
               "      32 fixed positions searched to depth 1..30 (default 8) from cleared tables; last line\n"
-              "      \"bench nodes <N> nps <R>\"", run_bench},
+              "      \"bench nodes <N> nps <R>\" (the signature with one thread); --threads N (1..64): the\n"
+              "      search threads, and a line with the seconds to the depth", run_bench},
     {"bench-time", "bench-time [searches]\n"
                    "      timed searches of 0.1 to 2 seconds and how far each ran past its maximum", run_bench_time},
     {"bench-eval", "bench-eval [passes]\n"
