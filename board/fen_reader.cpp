@@ -53,22 +53,6 @@ std::vector<std::string_view> split_fields(std::string_view text) {
 
 bool is_piece_letter(char c) { return c != '\0' && std::strchr("KQRBNPkqrbnp", c) != nullptr; }
 
-int32_t type_of_letter(char c) {
-  switch (std::toupper(static_cast<unsigned char>(c))) {
-    case 'K':
-      return KING;
-    case 'Q':
-      return QUEEN;
-    case 'R':
-      return ROOK;
-    case 'B':
-      return BISHOP;
-    case 'N':
-      return KNIGHT;
-    default:
-      return WHITE_PAWN;
-  }
-}
 
 int32_t colour_of_letter(char c) { return std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK; }
 
@@ -291,7 +275,7 @@ int32_t setup_from_full_fen(Game& game, std::string_view text, std::string* reas
   for (int32_t rank = 7; rank >= 0; --rank) {
     for (int32_t file = 0; file < 8; ++file) {
       const char c = men[static_cast<size_t>(rank * 8 + file)];
-      if (c != '\0' && !place_piece(b, colour_of_letter(c), type_of_letter(c), rank * 8 + file))
+      if (c != '\0' && !place_piece(b, colour_of_letter(c), type_of_english_letter(c), rank * 8 + file))
         return failure(reason, FEN_NO_FREE_SLOT, "more men than the slots can hold");
     }
   }

@@ -16,26 +16,6 @@
 
 namespace {
 
-// Piece type of an English letter (either case), or -1.
-int32_t type_of_english_letter(char c) {
-  switch (std::toupper(static_cast<unsigned char>(c))) {
-    case 'K':
-      return KING;
-    case 'Q':
-      return QUEEN;
-    case 'R':
-      return ROOK;
-    case 'B':
-      return BISHOP;
-    case 'N':
-      return KNIGHT;
-    case 'P':
-      return WHITE_PAWN;
-    default:
-      return -1;
-  }
-}
-
 // Piece type of a French letter of the position files (lower case), or -1.
 int32_t type_of_french_letter(char c) {
   switch (c) {

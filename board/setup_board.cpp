@@ -2,6 +2,7 @@
 // on it is given his slot.
 #include "board/setup_board.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "board/apply.h"
@@ -213,4 +214,24 @@ int32_t finish_setup(Game& game, const SetupBoard& loaded, int32_t side) {
     return static_cast<int32_t>(ILLEGAL);
   }
   return 0;
+}
+
+// Piece type of an English letter (either case), or -1.
+int32_t type_of_english_letter(char c) {
+  switch (std::toupper(static_cast<unsigned char>(c))) {
+    case 'K':
+      return KING;
+    case 'Q':
+      return QUEEN;
+    case 'R':
+      return ROOK;
+    case 'B':
+      return BISHOP;
+    case 'N':
+      return KNIGHT;
+    case 'P':
+      return WHITE_PAWN;
+    default:
+      return -1;
+  }
 }

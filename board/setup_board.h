@@ -29,6 +29,8 @@ bool place_piece(SetupBoard& b, int32_t colour, int32_t type, int32_t square);
 // takes the rook slot of that corner, whatever rook the slot went to first.
 void give_home_rooks_their_slots(SetupBoard& b);
 bool kings_on_board(const SetupBoard& b);
+// Piece type of an English letter (either case: K, Q, R, B, N, P), or -1.
+int32_t type_of_english_letter(char c);
 // Castling states derived from where the kings and rooks stand: a side may
 // castle where its king and that rook are on their initial squares; a king
 // that may castle on neither side is taken to have castled on its wing.

@@ -19,8 +19,8 @@ move (the worst margin), time forfeits, illegal moves, false claims, crashes.
   tools/referee.py --tc 40/1 --games 4
 
 A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss and the
-increment in seconds (fractions allowed: the engine is told the whole seconds,
-as the protocol's level command carries, and the referee adds the exact value).
+increment in seconds (fractions allowed: the engine is told the increment as
+xboard writes it, "level 0 0:05 0.1", and the referee adds the exact value).
 """
 
 import argparse
@@ -121,8 +121,10 @@ class Game:
         self.moves.append(move)
 
     def level_command(self):
+        """As xboard writes it: the increment with its fraction (0.1), which the engine reads as
+        whole seconds."""
         base = "%d:%02d" % (self.base // 60, self.base % 60) if self.base % 60 else "%d" % (self.base // 60)
-        return "level %d %s %d" % (self.moves_per_control, base, int(self.increment))
+        return "level %d %s %s" % (self.moves_per_control, base, "%g" % self.increment)
 
     def centiseconds(self, side):
         return max(1, int(self.clock[side] * 100))
