@@ -404,6 +404,7 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
   shared.tt.new_search();
 
   const bool helped = helpers != nullptr && helpers->size() > 0;
+  shared.defer_busy = helped;
   if (helped) {
     SearchLimits helper_limits = limits;
     helper_limits.fresh = true;
@@ -437,9 +438,13 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
       score_found = deepest->completed_score;
       depth_found = std::max(depth, deepest->completed_depth);
       w.root_score.store(score_found);
-      LockGuard guard(w.pv_lock);
-      w.stored_pv = deepest->completed_pv;
-      w.display_pv = deepest->completed_pv;
+      {
+        LockGuard guard(w.pv_lock);
+        w.stored_pv = deepest->completed_pv;
+        w.display_pv = deepest->completed_pv;
+      }
+      // The interface is shown what the move stands on.
+      report_thinking(w, deepest->completed_depth, score_found, SCORE_EXACT, 0);
     }
   }
   root_list = w.root_moves;

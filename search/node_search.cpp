@@ -65,6 +65,33 @@ constexpr int32_t TABLEBASE_MAX_MEN = 3;
 
 constexpr uint8_t FREE_REPETITION_PLY = 255;
 
+// With helpers: nodes this deep mark themselves busy, and their parents
+// put off moves into nodes another thread has marked; a node keeps at most
+// this many moves put off.
+constexpr int32_t BUSY_MIN_PLIES = 3;
+constexpr int32_t MAX_DEFERRED = 16;
+
+// A node's mark in the busy positions while it searches (when the search
+// has helpers and the node is deep enough); gone when the node is left,
+// whether it returns or is abandoned.
+class BusyMark {
+ public:
+  BusyMark(SearchShared& shared, const Position& p, int32_t side, bool marks)
+      : busy_(marks ? &shared.busy : nullptr), key_(p.hash_key[0]), side_(side) {
+    if (busy_ != nullptr) busy_->enter(key_, side_);
+  }
+  ~BusyMark() {
+    if (busy_ != nullptr) busy_->leave(key_, side_);
+  }
+  BusyMark(const BusyMark&) = delete;
+  BusyMark& operator=(const BusyMark&) = delete;
+
+ private:
+  BusyPositions* busy_;
+  uint32_t key_;
+  int32_t side_;
+};
+
 // Kinds of man in the tablebase counts and where each kind starts in a
 // side's square list.
 constexpr int32_t TB_PAWNS = 0, TB_KNIGHTS = 1, TB_BISHOPS = 2, TB_ROOKS = 3, TB_QUEENS = 4;
@@ -211,9 +238,10 @@ int32_t quiescence(SearchWorker& w, int32_t depth, int32_t alpha, int32_t beta, 
                    bool material_tested);
 
 template <int32_t Us>
-int32_t full_width(SearchWorker& w, Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check,
-                   const MadeMove& made, int32_t alpha, int32_t beta, const Position& parent,
-                   const BoardSets& parent_sets, Position& p, const BoardSets& sets);
+[[gnu::always_inline]] inline int32_t full_width(SearchWorker& w, Move move, int32_t flags, int32_t passed_depth,
+                                                 int32_t depth, bool in_check, const MadeMove& made, int32_t alpha,
+                                                 int32_t beta, const Position& parent, const BoardSets& parent_sets,
+                                                 Position& p, const BoardSets& sets);
 
 template <int32_t Us>
 int32_t node(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t alpha, int32_t beta,
@@ -354,8 +382,11 @@ int32_t node(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t a
     if (may_claim && rep->ply >= ply) *rep = RepEntry{p.hash_key[1], 1, static_cast<uint8_t>(ply)};
   }
 
-  const int32_t score =
-      full_width<Us>(w, move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, parent_sets, p, sets);
+  int32_t score;
+  {
+    const BusyMark mark(w.shared, p, Us, w.shared.defer_busy && depth_plies >= BUSY_MIN_PLIES);
+    score = full_width<Us>(w, move, flags, passed_depth, depth, in_check, made, alpha, beta, parent, parent_sets, p, sets);
+  }
 
   // 16. A node that could claim its repetition entry gives it back.
   if (may_claim && rep->ply >= ply) *rep = RepEntry{0, 0, FREE_REPETITION_PLY};
@@ -364,11 +395,13 @@ int32_t node(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t a
 
 // Steps 9 to 15 of a full-width node: table probe, tablebases, null move,
 // move generation, internal iterative deepening, the move loop and what its
-// result leaves in the tables.
+// result leaves in the tables. Inlined into the node, as the one place
+// that calls it.
 template <int32_t Us>
-int32_t full_width(SearchWorker& w, Move move, int32_t flags, int32_t passed_depth, int32_t depth, bool in_check,
-                   const MadeMove& made, int32_t alpha, int32_t beta, const Position& parent,
-                   const BoardSets& parent_sets, Position& p, const BoardSets& sets) {
+[[gnu::always_inline]] inline int32_t full_width(SearchWorker& w, Move move, int32_t flags, int32_t passed_depth,
+                                                 int32_t depth, bool in_check, const MadeMove& made, int32_t alpha,
+                                                 int32_t beta, const Position& parent, const BoardSets& parent_sets,
+                                                 Position& p, const BoardSets& sets) {
   constexpr int32_t THEM = Us ^ 1;
   TranspositionTable& tt = w.shared.tt;
   const int32_t ply = p.ply;
@@ -480,6 +513,37 @@ int32_t full_width(SearchWorker& w, Move move, int32_t flags, int32_t passed_dep
   Move best = 0;
   const int32_t inherited = flags & INHERITED_FLAGS;
   const bool children_probe = depth - DEPTH_UNIT >= DEPTH_UNIT;
+  // With helpers, a move into a node another thread is searching waits for
+  // the end of the list.
+  const bool may_defer = w.shared.defer_busy && depth_plies - 1 >= BUSY_MIN_PLIES;
+  Move deferred[MAX_DEFERRED];
+  int32_t deferred_count = 0;
+  // Searches one move; true when it fails high (the node then returns v).
+  int32_t v = 0;
+  const auto search_move = [&](Move m) __attribute__((always_inline)) {
+    const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
+    if (legal == 0) {
+      v = -node<THEM>(w, m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
+      if (v == -ILLEGAL_MOVE_SCORE) return false;
+    } else {
+      v = -node<THEM>(w, m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p, sets);
+      if (v == -ILLEGAL_MOVE_SCORE) return false;
+      if (v > alpha && v < beta) v = -node<THEM>(w, m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
+    }
+    ++legal;
+    last_legal = m;
+    if (v > alpha) {
+      if (v >= beta) {
+        w.ordering.record_fail_high(Us, m, move, ply, depth_plies);
+        tt.store(p, Us, TT_LOWER, depth_plies, v, m);
+        return true;
+      }
+      splice_pv(w.pv, ply);
+      alpha = v;
+      best = m;
+    }
+    return false;
+  };
   bool brought_forward = false;
   for (Move* at = list.data(); at != end; ++at) {
     const Move m = (brought_forward ? *at : next_best(at, end)) & MOVE_MASK;
@@ -492,29 +556,15 @@ int32_t full_width(SearchWorker& w, Move move, int32_t flags, int32_t passed_dep
       const Move following = next_best(at + 1, end) & MOVE_MASK;
       tt.prefetch(tt.index_of_key(likely_key_low<Us>(p, following), THEM));
     }
-    const int32_t child_flags = inherited | (legal == 0 && (flags & LEFTMOST) ? LEFTMOST : 0);
-    int32_t v;
-    if (legal == 0) {
-      v = -node<THEM>(w, m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
-      if (v == -ILLEGAL_MOVE_SCORE) continue;
-    } else {
-      v = -node<THEM>(w, m, child_flags | CHECK_LEGAL, depth - DEPTH_UNIT, -alpha - 1, -alpha, p, sets);
-      if (v == -ILLEGAL_MOVE_SCORE) continue;
-      if (v > alpha && v < beta) v = -node<THEM>(w, m, child_flags, depth - DEPTH_UNIT, -beta, -alpha, p, sets);
+    if (may_defer && legal > 0 && deferred_count < MAX_DEFERRED &&
+        w.shared.busy.busy(likely_key_low<Us>(p, m), THEM)) [[unlikely]] {
+      deferred[deferred_count++] = m;
+      continue;
     }
-    ++legal;
-    last_legal = m;
-    if (v > alpha) {
-      if (v >= beta) {
-        w.ordering.record_fail_high(Us, m, move, ply, depth_plies);
-        tt.store(p, Us, TT_LOWER, depth_plies, v, m);
-        return v;
-      }
-      splice_pv(w.pv, ply);
-      alpha = v;
-      best = m;
-    }
+    if (search_move(m)) return v;
   }
+  for (int32_t i = 0; i < deferred_count; ++i)
+    if (search_move(deferred[i])) return v;
 
   // 15. What the loop found.
   if (in_check && legal == 1 && alpha <= alpha0) {

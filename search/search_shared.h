@@ -5,12 +5,43 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "eval/root_preparation.h"
 #include "search/transposition.h"
 
 class SearchWorker;
+
+// With helper threads: the positions some thread is searching right now at
+// a few plies or more from the horizon, by the low word of their key. A
+// node puts off a move whose child another thread is on, and searches it
+// after its other moves, by which time the table holds what that thread
+// found. A wrong answer (two keys at one place) only changes an order.
+class BusyPositions {
+ public:
+  static constexpr uint32_t ENTRIES = uint32_t{1} << 15;
+  BusyPositions() : entries_(new std::atomic<uint32_t>[ENTRIES]) {
+    for (uint32_t i = 0; i < ENTRIES; ++i) entries_[i].store(0, std::memory_order_relaxed);
+  }
+  bool busy(uint32_t key_low, int32_t side) const {
+    return entries_[slot(key_low, side)].load(std::memory_order_relaxed) == mark_of(key_low);
+  }
+  void enter(uint32_t key_low, int32_t side) {
+    entries_[slot(key_low, side)].store(mark_of(key_low), std::memory_order_relaxed);
+  }
+  void leave(uint32_t key_low, int32_t side) {
+    std::atomic<uint32_t>& e = entries_[slot(key_low, side)];
+    if (e.load(std::memory_order_relaxed) == mark_of(key_low)) e.store(0, std::memory_order_relaxed);
+  }
+
+ private:
+  static uint32_t slot(uint32_t key_low, int32_t side) {
+    return ((key_low >> 1) ^ static_cast<uint32_t>(side)) & (ENTRIES - 1);
+  }
+  static uint32_t mark_of(uint32_t key_low) { return key_low | 1u; }
+  std::unique_ptr<std::atomic<uint32_t>[]> entries_;
+};
 
 struct SearchShared {
   TranspositionTable tt;
@@ -36,6 +67,12 @@ struct SearchShared {
   // for (the root side), and that side: fixed for the length of a search.
   int32_t draw_score = 0;
   int32_t root_side = 0;
+
+  // Whether searches put off moves that another thread is searching (only
+  // with helpers: one thread searches exactly as it always has), and the
+  // positions being searched.
+  bool defer_busy = false;
+  BusyPositions busy;
 
   // The workers of the engine, the main one first; set while no search runs.
   std::vector<SearchWorker*> workers;
