@@ -276,9 +276,10 @@ int32_t load_game_file(Game& game, const char* name) {
   return 0;
 }
 
-int32_t edit_mode(Game& game, std::FILE* input, int32_t side) {
+int32_t edit_mode(Game& game, std::FILE* input, int32_t side, bool* man_refused) {
   SetupBoard b = board_of_game(game);
   int32_t colour = WHITE;
+  bool refused = false;
   std::string line;
   bool too_long = false;
   while (read_console_line(input, line, 151, too_long)) {
@@ -296,6 +297,7 @@ int32_t edit_mode(Game& game, std::FILE* input, int32_t side) {
     if (line == ".") {
       give_home_rooks_their_slots(b);
       castling_from_squares(b);
+      if (man_refused != nullptr) *man_refused = refused;
       return finish_setup(game, b, side);
     }
     if (line.size() < 3) continue;
@@ -310,7 +312,8 @@ int32_t edit_mode(Game& game, std::FILE* input, int32_t side) {
       continue;
     }
     const int32_t type = type_of_english_letter(line[0]);
-    if (type >= 0) place_piece(b, colour, type, square);  // a failed placement is ignored
+    // A failed placement leaves the man out; the caller hears of it.
+    if (type >= 0 && !place_piece(b, colour, type, square)) refused = true;
   }
   // The input ended before "."; the Game keeps its position.
   return 0;

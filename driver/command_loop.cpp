@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "board/fen_reader.h"
 #include "board/game.h"
 #include "board/notation.h"
 #include "board/setup.h"
@@ -15,6 +16,7 @@
 #include "driver/engine.h"
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
+#include "driver/startup.h"
 #include "driver/thinking_output.h"
 #include "platform/console_input.h"
 #include "platform/output.h"
@@ -129,6 +131,16 @@ Next do_level(Session& s, const CommandLine& line) {
   return Next::READ;
 }
 
+Next do_seconds_per_move(Session& s, const CommandLine& line) {
+  if (!set_seconds_per_move(s.state.clock, line.upper.substr(3))) output_text("Error (command not legal)\n");
+  return Next::READ;
+}
+
+Next do_depth_limit(Session& s, const CommandLine& line) {
+  if (!set_depth_limit(s.state.clock, line.upper.substr(3))) output_text("Error (command not legal)\n");
+  return Next::READ;
+}
+
 Next do_clock(Session& s, const CommandLine& line) {
   set_clock(s.state.clock, line.upper);
   return Next::READ;
@@ -145,8 +157,14 @@ Next do_exit(Session& s, const CommandLine&) {
 // before EDIT. The side to move changes only while no move has been played
 // since the game or the set-up began; later they set the engine's colour
 // alone.
+//
+// A position given by SETBOARD names its side to move itself; the colour
+// commands that interfaces send around GO then give the engine its colour
+// alone (a side to move changed there and back would lose the en passant
+// capture that the FEN allowed).
 Next set_side_and_colour(Session& s, int32_t side) {
   s.state.engine_side = side ^ 1;
+  if (s.state.side_from_fen) return Next::READ;
   if (s.engine.searching()) {
     // A thinking or pondering search may be playing a move, so the Game is
     // left alone; an analysis (which never plays) starts again on the new
@@ -192,10 +210,16 @@ Next do_quit(Session& s, const CommandLine&) {
 
 Next do_nothing(Session&, const CommandLine&) { return Next::READ; }
 
+// NEW also ends a time per move and a depth limit, and whatever the last
+// set-up left.
 Next do_new(Session& s, const CommandLine&) {
   stop_search(s.engine);
   s.state.force_mode = 0;
   s.state.engine_side = 0;
+  s.state.clock.seconds_per_move = 0;
+  s.state.clock.depth_limit = NO_DEPTH_LIMIT;
+  s.state.illegal_position = false;
+  s.state.side_from_fen = false;
   s.engine.new_game();
   refresh_root_moves(s.engine.game);
   log_game_header();
@@ -213,10 +237,39 @@ Next do_stat01(Session& s, const CommandLine&) {
   return Next::READ;
 }
 
+// After a set-up the position is judged: one the engine cannot play (an
+// illegal position, or not the position the interface shows) is reported
+// to the user, and the engine then neither searches it nor takes moves in
+// it until the next set-up or NEW. Left alone, it would never move and the
+// interface's clock would run out.
+void judge_setup(Session& s, bool refused) {
+  s.state.side_from_fen = false;
+  s.state.illegal_position = refused || position_problem(s.engine.game) != nullptr;
+  if (s.state.illegal_position) output_text("tellusererror Illegal position\n");
+}
+
 Next do_edit(Session& s, const CommandLine&) {
   stop_search(s.engine);
-  edit_mode(s.engine.game, s.input, s.engine.game.side_to_move);
+  bool refused = false;
+  edit_mode(s.engine.game, s.input, s.engine.game.side_to_move, &refused);
+  judge_setup(s, refused);
   return Next::READ;
+}
+
+// SETBOARD FEN: all six fields. A FEN that cannot be read or an illegal
+// position leaves the position as it was, and the engine plays nothing
+// until the next set-up: the interface shows the position it sent.
+Next do_setboard(Session& s, const CommandLine& line) {
+  stop_search(s.engine);
+  // The FEN's letters say the colours: it is read as typed.
+  if (setup_from_full_fen(s.engine.game, line.original.substr(9), nullptr) != 0) {
+    s.state.illegal_position = true;
+    output_text("tellusererror Illegal position\n");
+    return Next::READ;
+  }
+  judge_setup(s, false);
+  s.state.side_from_fen = true;
+  return s.state.analyze_mode.load() != 0 ? Next::GO : Next::READ;
 }
 
 // The line reaches the commands upper-cased, but file names are
@@ -234,6 +287,7 @@ Next do_position(Session& s, const CommandLine& line) {
   // These two replies go out with the next flushed line.
   if (result == -1) output_text_unflushed("Quel Fichier?!\n");
   if (result == -2) output_text_unflushed("Erreur\n");
+  if (result == 0) judge_setup(s, false);
   return Next::READ;
 }
 
@@ -244,7 +298,11 @@ Next do_print(Session& s, const CommandLine&) {
 
 Next do_partie(Session& s, const CommandLine& line) {
   stop_search(s.engine);
+  // A file that was read starts a new game; one that could not be opened
+  // leaves everything as it was.
+  const uint32_t games_before = s.engine.game.new_games;
   s.engine.load_game_file(file_name_argument(line, 7).c_str());
+  if (s.engine.game.new_games != games_before) judge_setup(s, false);
   return Next::READ;
 }
 
@@ -260,8 +318,10 @@ Next do_reset(Session& s, const CommandLine&) {
 }
 
 Next do_protover(Session& s, const CommandLine&) {
-  output_format("feature myname=\"%sa\" name=1 ping=1 analyze=1 ics=1 done=1\n",
-                s.state.engine_name.c_str());
+  output_format(
+      "feature myname=\"%sa\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 "
+      "done=1\n",
+      s.state.engine_name.c_str());
   return Next::READ;
 }
 
@@ -291,6 +351,57 @@ Next do_ping(Session&, const CommandLine& line) {
   return Next::READ;
 }
 
+// MEMORY N: the transposition table becomes the largest that fits in N
+// megabytes. The pawn tables of the search threads (a fourteenth of it
+// each) and the tablebase cache come on top: with table sizes in powers of
+// two, counting them would halve the table for most sizes asked.
+Next do_memory(Session& s, const CommandLine& line) {
+  const int32_t megabytes = read_decimal(line.upper.substr(6));
+  if (megabytes < 1) {
+    output_text("Error (command not legal)\n");
+    return Next::READ;
+  }
+  const int32_t exponent = TranspositionTable::exponent_for_megabytes(megabytes);
+  // The interface sends it before every game: an unchanged size keeps the
+  // table, and a search under way.
+  if (exponent == s.engine.shared.tt.exponent()) return Next::READ;
+  stop_search(s.engine);
+  s.engine.allocate_tables(exponent);
+  return Next::READ;
+}
+
+// CORES N: the search threads, 1 to 64.
+Next do_cores(Session& s, const CommandLine& line) {
+  const int32_t threads = clamp_threads(read_decimal(line.upper.substr(5)));
+  if (threads == s.engine.threads()) return Next::READ;
+  stop_search(s.engine);
+  s.engine.set_threads(threads);
+  return Next::READ;
+}
+
+// EGTPATH TYPE DIRECTORIES: the Gaviota tables' directories, as TABLEBASE
+// gives them; other kinds of tables are not read.
+Next do_egtpath(Session& s, const CommandLine& line) {
+  constexpr size_t KEYWORD_LENGTH = 8;
+  size_t at = KEYWORD_LENGTH;
+  skip_whitespace(line.upper, at);
+  const size_t type_start = at;
+  while (at < line.upper.size() && !is_blank(line.upper[at])) ++at;
+  if (line.upper.substr(type_start, at - type_start) != "GAVIOTA") return Next::READ;
+  skip_whitespace(line.upper, at);
+  stop_search(s.engine);
+  // Directory names are read as typed.
+  use_tablebase_directories(std::string(line.original.substr(at)));
+  return Next::READ;
+}
+
+// A move typed in a position the engine refused.
+bool refuse_move_in_illegal_position(Session& s, const std::string& upper) {
+  if (!s.state.illegal_position) return false;
+  report_outcome(s.engine.game, PLAY_NOT_LISTED, printable_echo(upper));
+  return true;
+}
+
 // The order of this table is the order in which the commands are tried.
 constexpr Command COMMANDS[] = {
     {"FORCE", 0, do_force},
@@ -300,6 +411,8 @@ constexpr Command COMMANDS[] = {
     {"LEVEL", 5, do_level},
     {"TIME", 4, do_clock},
     {"OTIM", 4, do_clock},
+    {"ST ", 3, do_seconds_per_move},
+    {"SD ", 3, do_depth_limit},
     {"EXIT", 0, do_exit},
     {"WHITE", 0, do_white},
     {"BLACK", 0, do_black},
@@ -312,6 +425,7 @@ constexpr Command COMMANDS[] = {
     {"NEW", 0, do_new},
     {"ANALYZE", 0, do_analyze},
     {"EDIT", 0, do_edit},
+    {"SETBOARD ", 9, do_setboard},
     {"POSITION ", 9, do_position},
     {"PRINT", 0, do_print},
     {"PARTIE ", 7, do_partie},
@@ -319,10 +433,25 @@ constexpr Command COMMANDS[] = {
     {"FRITZ", 5, do_fritz},
     {"RESET", 5, do_reset},
     {"PROTOVER 2", 10, do_protover},
+    {"MEMORY ", 7, do_memory},
+    {"CORES ", 6, do_cores},
+    {"EGTPATH ", 8, do_egtpath},
     {"NAME", 4, do_name},
     {"ACCEPTED", 8, do_nothing},
     {"RESULT", 6, do_result},
     {"PING", 4, do_ping},
+    // Sent by interfaces at the start of games, or on the user's request;
+    // nothing to do: random play is not offered, the opponent's kind and
+    // rating and the server change nothing, a draw offer is declined by
+    // saying nothing, and neither a hint nor the book's moves are shown.
+    {"RANDOM", 0, do_nothing},
+    {"COMPUTER", 0, do_nothing},
+    {"ICS", 0, do_nothing},
+    {"ICS ", 4, do_nothing},
+    {"RATING", 6, do_nothing},
+    {"DRAW", 0, do_nothing},
+    {"HINT", 0, do_nothing},
+    {"BK", 0, do_nothing},
 };
 
 bool matches(const Command& command, std::string_view line) {
@@ -355,6 +484,7 @@ void handle_typed_move(Session& s, const std::string& upper) {
     report_unknown(upper);
     return;
   }
+  if (refuse_move_in_illegal_position(s, upper)) return;
   stop_search(s.engine);
   text = upper;
   const Move move = parse_move(text, game.side_to_move);
@@ -394,6 +524,7 @@ bool set_level(ClockSettings& clock, std::string_view arguments) {
     }
     if (converted >= 3) {
       clock.level_base = saturate(int64_t{clock.level_base} + int64_t{minutes} * 60);
+      clock.seconds_per_move = 0;
       return true;
     }
   }
@@ -410,9 +541,26 @@ bool set_level(ClockSettings& clock, std::string_view arguments) {
   }
   if (converted >= 2) {
     clock.level_base = saturate(int64_t{minutes} * 60);
+    clock.seconds_per_move = 0;
     return true;
   }
   return false;
+}
+
+bool set_seconds_per_move(ClockSettings& clock, std::string_view arguments) {
+  size_t at = 0;
+  int32_t seconds = 0;
+  if (!scan_int(arguments, at, seconds) || seconds < 1) return false;
+  clock.seconds_per_move = seconds;
+  return true;
+}
+
+bool set_depth_limit(ClockSettings& clock, std::string_view arguments) {
+  size_t at = 0;
+  int32_t depth = 0;
+  if (!scan_int(arguments, at, depth) || depth < 1) return false;
+  clock.depth_limit = depth < NO_DEPTH_LIMIT ? depth : NO_DEPTH_LIMIT;
+  return true;
 }
 
 void set_clock(ClockSettings& clock, std::string_view line) {

@@ -22,7 +22,13 @@ int run_command_loop(Engine& engine, XboardState& state, std::FILE* input);
 
 // LEVEL's arguments (the text after the keyword). Returns false when they
 // cannot be read; fields converted before the failure keep their values.
+// A level read ends a time per move (ST).
 bool set_level(ClockSettings& clock, std::string_view arguments);
+// ST's argument: seconds per move from now until LEVEL or NEW. SD's: the
+// deepest iteration of a game search until NEW. False, with nothing
+// changed, when the argument is no number of at least 1.
+bool set_seconds_per_move(ClockSettings& clock, std::string_view arguments);
+bool set_depth_limit(ClockSettings& clock, std::string_view arguments);
 // TIME and OTIM: the number after the keyword, in centiseconds.
 void set_clock(ClockSettings& clock, std::string_view line);
 // RESULT: the learning code (2 win, 1 draw, 0 loss, from the engine's side)

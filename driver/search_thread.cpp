@@ -41,6 +41,13 @@ bool in_list(Move move, const MoveList& list) {
   return false;
 }
 
+// The list holds moves with the ILLEGAL flag as well.
+bool has_legal_move(const MoveList& list) {
+  for (int32_t i = 0; list[i] != 0; ++i)
+    if ((list[i] & ILLEGAL) == 0) return true;
+  return false;
+}
+
 // After a search of depth d: the reply the engine expects and its answer
 // come from the principal variation, which is then shifted so that it
 // begins with the engine's expected next move.
@@ -71,8 +78,10 @@ void pause_unless_stopped(const Engine& engine, uint32_t milliseconds) {
 void search_thread(Engine& engine, XboardState& state) {
   seed_thread_random(tick_ms());
   Game& game = engine.game;
-  const SearchResult found = think(engine, state.reporter);
-  if (state.analyze_mode.load() == 0 && found.best != 0) {
+  // An analysis searches the position itself, even where the book knows it.
+  const bool analysing = state.analyze_mode.load() != 0;
+  const SearchResult found = think(engine, state.reporter, !analysing);
+  if (!analysing && found.best != 0) {
     const Move move = found.best;
     log_move(game, move, 1, &engine.main_worker());
     const std::string text = format_move(move);
@@ -114,6 +123,10 @@ int32_t apply_resign_rule(Game& game, int32_t s, bool from_book) {
 
 void start_search(Engine& engine, XboardState& state) {
   if (engine.searching() || engine.game.game_over != 0) return;
+  // A set-up position may leave the side to move without a move (mated or
+  // stalemated already), and the engine may have refused the one the
+  // interface set up: no search could find a move to send.
+  if (state.illegal_position || !has_legal_move(engine.game.root_moves)) return;
   state.engine_side = engine.game.side_to_move;
   state.force_mode = 0;
   engine.shared.search_abort.store(0);
@@ -123,12 +136,13 @@ void start_search(Engine& engine, XboardState& state) {
 
 void stop_search(Engine& engine) { engine.stop(); }
 
-SearchResult think(Engine& engine, SearchReporter& reporter) {
+SearchResult think(Engine& engine, SearchReporter& reporter, bool consult_book) {
   Game& game = engine.game;
   if (game.game_over != 0) return SearchResult{};
   SearchLimits limits;
   limits.depth_limit = game.depth_limit;
-  limits.book = [&game](MoveList& list, const Position& position) { return book_probe(game, list, position); };
+  if (consult_book)
+    limits.book = [&game](MoveList& list, const Position& position) { return book_probe(game, list, position); };
 
   // The opponent played the move the engine expected.
   if (game.last_move != 0 && (game.last_move & MOVE_MASK) == game.ponder_move) {

@@ -14,21 +14,23 @@
 
 class Engine;
 
-// GO: unless a search runs or the game is over, the engine takes the side
+// GO: unless a search runs, the game is over, the side to move has no legal
+// move or the engine refused the position set up, the engine takes the side
 // to move, leaves force mode, and a search thread starts with the budget of
-// time_budget: it thinks, plays and sends its move (unless analysing), and
-// ponders when pondering is on. A thread that cannot be created leaves the
-// engine idle.
+// time_budget: it thinks, plays and sends its move (unless analysing; an
+// analysis does not ask the book), and ponders when pondering is on. A
+// thread that cannot be created leaves the engine idle.
 void start_search(Engine& engine, XboardState& state);
 // Returns at once when no search thread runs; otherwise asks it to stop and
 // waits until it has ended. A thread that was thinking for the engine still
 // sends its move first.
 void stop_search(Engine& engine);
 
-// Searches the Game's position for the side to move; the result's best move
-// is 0 when the game is over. Reuses the ponder search when the opponent
-// played the predicted move.
-SearchResult think(Engine& engine, SearchReporter& reporter);
+// Searches the Game's position for the side to move, after asking the
+// opening book when consult_book is set; the result's best move is 0 when
+// the game is over. Reuses the ponder search when the opponent played the
+// predicted move.
+SearchResult think(Engine& engine, SearchReporter& reporter, bool consult_book = true);
 // The resign rule, applied to the Game's counters after the engine's move
 // with score s was played: returns RESIGN_CODE when the engine gives up,
 // else 0. A book move leaves the counters alone; so does a search without

@@ -14,6 +14,13 @@
 int32_t tb_ready = 0;
 
 namespace {
+// The directories the kit was last given, and the cache size of the
+// configuration, for EGTPATH.
+std::string tb_directories;
+int32_t tb_cache_bytes = 0;
+}  // namespace
+
+namespace {
 constexpr int32_t SMALLEST_TB_CACHE = 1048576;   // 1 MB
 constexpr int32_t LARGEST_TB_CACHE = 67108864;   // 64 MB
 
@@ -59,6 +66,7 @@ int32_t tablebase_cache_size(int32_t configured_bytes) {
 }
 
 void init_tablebases(const StartupSettings& settings) {
+  tb_cache_bytes = settings.tb_cache_bytes;
   if (!settings.tb_path_refusal.empty()) {
     output_text(settings.tb_path_refusal);
     return;
@@ -66,8 +74,20 @@ void init_tablebases(const StartupSettings& settings) {
   // An empty or missing directory is no fault: the kit finds no tables and
   // the engine plays without them.
   tb_init_paths(settings.tb_path.c_str());
+  tb_directories = settings.tb_path;
   tb_init_cache(static_cast<size_t>(tablebase_cache_size(settings.tb_cache_bytes)));
   tb_ready = 1;
+}
+
+bool use_tablebase_directories(const std::string& directories) {
+  if (tb_ready != 0 && directories == tb_directories) return false;
+  tb_init_paths(directories.c_str());
+  tb_directories = directories;
+  if (tb_ready == 0) {
+    tb_init_cache(static_cast<size_t>(tablebase_cache_size(tb_cache_bytes)));
+    tb_ready = 1;
+  }
+  return true;
 }
 
 namespace {

@@ -33,6 +33,11 @@ int32_t tablebase_cache_size(int32_t configured_bytes);
 // sets tb_ready; when the directory was refused, prints why and leaves the
 // tablebases unused.
 void init_tablebases(const StartupSettings& settings);
+// EGTPATH: the tablebase directories from now on, as TABLEBASE gives them
+// (the cache keeps the configured size). Directories the kit has already
+// are left alone; returns whether the kit was set up afresh. No search may
+// be running.
+bool use_tablebase_directories(const std::string& directories);
 
 // The banner is kept in the program in scrambled form. Each byte is
 // recovered from the stored byte and the two bytes recovered before it:

@@ -11,9 +11,11 @@
 
 class Engine;
 
-// The xboard thinking lines: "%d %3d %5u %7u " with the depth, the score in
-// centipawns, the seconds (at least 1) in centiseconds and the nodes, then
-// the display variation; printed only while post_enabled is set.
+// The xboard thinking lines: "%d %3d %5u %7u " with the depth, the score as
+// xboard_score shows it, the time since the search began in centiseconds
+// and the nodes, then the display variation; printed only while
+// post_enabled is set. The book move's line is depth 2, score 0, the time
+// the book lookup took and no nodes.
 class XboardReporter final : public SearchReporter {
  public:
   void thinking(const ThinkingReport& report) override;
@@ -23,8 +25,14 @@ class XboardReporter final : public SearchReporter {
   std::atomic<int32_t> post_enabled{0};
 };
 
-// The head and the moves of a thinking line, as it is printed.
-std::string thinking_line(int32_t depth, int32_t score, uint64_t nodes, uint32_t seconds, const PvLine& pv);
+// A score in score units as the protocol wants it: centipawns (divided by 4,
+// truncated toward zero), or for a mate score 100000 + N when the side to
+// move mates in N moves and -100000 - N when it is mated in N.
+int32_t xboard_score(int32_t score);
+
+// The head and the moves of a thinking line, as it is printed: score in
+// score units, time in centiseconds.
+std::string thinking_line(int32_t depth, int32_t score, uint64_t nodes, uint32_t centiseconds, const PvLine& pv);
 
 // Prints the stat01 line of the engine's search under way (or its last),
 // whatever post_enabled says.

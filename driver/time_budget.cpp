@@ -29,6 +29,13 @@ void time_budget(Game& game, const ClockSettings& clock, bool analysing) {
     game.target_time = game.max_time = UNLIMITED_TICKS;
     return;
   }
+  game.depth_limit = clock.depth_limit;
+  if (clock.seconds_per_move > 0) {
+    // Time not used on one move is not carried over to the next.
+    const int32_t t = saturate(int64_t{clock.seconds_per_move} * 10 - SECONDS_PER_MOVE_MARGIN);
+    game.target_time = game.max_time = t < 1 ? 1 : t;
+    return;
+  }
   if (clock.level_moves > 0) {
     // A move count: share what is left over the moves left in the control,
     // but never more than twice the control's average.

@@ -1,6 +1,7 @@
 // What the xboard front end keeps besides the Engine: force mode, the
-// engine's colour, the clock settings, the engine's name, and the flags that
-// the search thread reads too (analysis, pondering, thinking output).
+// engine's colour, the clock settings, the engine's name, the flags that
+// the search thread reads too (analysis, pondering, thinking output), and
+// what the last set-up left.
 #pragma once
 
 #include <atomic>
@@ -21,4 +22,12 @@ struct XboardState {
   std::atomic<int32_t> ponder_enabled{0};
   // The thinking lines, with the POST flag.
   XboardReporter reporter;
+  // The interface set up a position the engine refused or cannot play (a
+  // FEN it could not read, an illegal position, a man edit mode could not
+  // place): until the next set-up or NEW the engine neither searches nor
+  // accepts moves.
+  bool illegal_position = false;
+  // SETBOARD gave the side to move: WHITE and BLACK then give the engine
+  // its colour alone, until the next set-up or NEW.
+  bool side_from_fen = false;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -109,6 +110,10 @@ void build_scratch_book() {
 }
 
 constexpr const char* TABLEBASE_DIRECTORY = "/usr/share/gaviotatb/gtb4";
+
+// What MEMORY, CORES and EGTPATH in an input may change, as start-up left it.
+int32_t start_table_exponent = 0;
+std::string start_tablebase_directories;
 
 void remove_scratch_directory() {
   if (scratch_directory.empty()) return;
@@ -221,6 +226,8 @@ void fuzz_start_engine(int* argc, char*** argv) {
   const int argument_count = std::filesystem::is_directory(TABLEBASE_DIRECTORY) ? 2 : 1;
   fuzz_require(start_engine(fuzz_engine(), fuzz_state(), argument_count, arguments) == ENGINE_STARTED,
                "the engine starts");
+  start_table_exponent = fuzz_engine().shared.tt.exponent();
+  start_tablebase_directories = argument_count == 2 ? TABLEBASE_DIRECTORY : "";
   build_scratch_book();
   write_scratch_files();
 }
@@ -239,7 +246,14 @@ void fuzz_reset_engine() {
   state.analyze_mode.store(0);
   state.reporter.post_enabled.store(0);
   state.ponder_enabled.store(0);
+  state.illegal_position = false;
+  state.side_from_fen = false;
   engine.draw_score.store(0);
+  // Tables, threads and tablebases as at start (each is left alone when an
+  // input did not change it).
+  if (engine.shared.tt.exponent() != start_table_exponent) engine.allocate_tables(start_table_exponent);
+  if (engine.threads() != 1) engine.set_threads(1);
+  use_tablebase_directories(start_tablebase_directories);
 
   game.keep_table = 0;
   game.target_time = game.max_time = 60;

@@ -35,6 +35,13 @@ int32_t TranspositionTable::allocate(int32_t n) {
   return n;
 }
 
+int32_t TranspositionTable::exponent_for_megabytes(int32_t megabytes) {
+  const uint64_t bytes = static_cast<uint64_t>(megabytes < 0 ? 0 : megabytes) << 20;
+  int32_t n = BELOW_THIS_THE_DEFAULT;
+  while (n < LARGEST_EXPONENT && (uint64_t{2} << n) * sizeof(TtEntry) <= bytes) ++n;
+  return n;
+}
+
 void TranspositionTable::release() {
   large_table_free(entries_);
   entries_ = nullptr;

@@ -72,6 +72,10 @@ class TranspositionTable {
   // smaller exponents down to 13 while memory is short) and clears it.
   // Returns the exponent used, or -1 (no table then).
   int32_t allocate(int32_t n);
+  // The exponent of the largest table that fits in the given number of
+  // megabytes, within the exponents allocate keeps as given (19 to 24):
+  // fewer megabytes than the smallest of those tables takes give that one.
+  static int32_t exponent_for_megabytes(int32_t megabytes);
   void release();
   // Zeroes every entry and sets the age to 0.
   void clear();

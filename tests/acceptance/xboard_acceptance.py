@@ -4,9 +4,13 @@
 Two games of the engine against itself (pondering off) and two against Debian's
 fairymax (pondering on), each pair from one opening with the colours swapped,
 and two against fairymax from a set-up position with Black to move (xboard
-sets it up through edit mode, after BLACK), at 40 moves in 20 seconds; the
-xboard processes run side by side, and each engine of ours searches with two
-threads (THREADS=2 in its trevask.cfg). Checked:
+sends it as a FEN with setboard), at 40 moves in 20 seconds; the xboard
+processes run side by side, and each engine of ours searches with two
+threads (THREADS=2 in its trevask.cfg). Then, side by side as well, one game
+of the engine against itself at a fixed second per move (xboard's -st, sent
+as "st 1"), and one at 40 moves in 20 seconds with two search threads and a
+32 MB hash table (xboard's -smpCores 2 -defaultHashSize 32, sent as "cores 2"
+and "memory 36"). Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation
@@ -17,10 +21,12 @@ threads (THREADS=2 in its trevask.cfg). Checked:
 - the moves the engines sent ("move ...") are exactly the moves of the games,
   so nothing else the engine printed was taken for a move;
 - the engine's thinking lines (depth, score, time, nodes) reach xboard, which
-  shows them in the saved game's comments;
+  shows them in the saved game's comments, and give the time in real
+  centiseconds (below a second: below 100);
+- the clock is used sanely: at a second per move each move takes most of the
+  second and never more; with the clock of a level it never runs low;
 - nothing the engine printed is unexpected: thinking, moves, claims, the
-  feature line, pongs and the errors for the few commands xboard sends that
-  the engine does not know.
+  feature line and pongs; xboard sends no command the engine does not know.
 
 Usage: xboard_acceptance.py --engine build/release/trevask --work DIR
 """
@@ -40,11 +46,12 @@ import chess_rules  # noqa: E402
 import xboard_games as xg  # noqa: E402
 
 LEVEL = (40, "0:20", 0)
-# Every engine of ours searches with a helper thread besides its main one.
+# Every engine of ours searches with a helper thread besides its main one (xboard's
+# -smpCores 2 says so as well, and its "cores" command wins over the configuration).
 ENGINE_CONFIG = "THREADS=2\n"
-# Commands xboard sends that the engine does not implement; it answers each with an error
-# line and goes on, which xboard accepts.
-KNOWN_UNKNOWN = {"RANDOM", "ICS -", "COMPUTER"}
+# Commands xboard sends that the engine does not implement; it would answer each with an
+# error line and go on, which xboard accepts. The engine knows every command xboard sends.
+KNOWN_UNKNOWN = set()
 EXPECTED_LINE = re.compile(
     r"^(pong \d+|feature .*|(# )?[Tt]revask .*|(# )?[Ee]rror \(unknown command\): (?P<command>.*))$")
 
@@ -55,8 +62,8 @@ def ensure_programs():
     subprocess.run([os.path.join(TOP, "tools", "ensure-deps.sh"), "--games"], check=True)
 
 
-# Black to move and no White pawn on a2: an engine without FEN set-up is told
-# BLACK, then the men in edit mode (with a pawn on a2 xboard plays a2a3 first).
+# Black to move: the engine, which announces setboard=1, is sent the FEN (an
+# engine without it would be told BLACK and the men in edit mode).
 SETUP_FEN = "rnbqk2r/pp3ppp/4pn2/2pP4/3P4/P1P2P2/4P1PP/R1BQKBNR b KQkq - 0 1"
 
 
@@ -74,7 +81,7 @@ def opening_file(workdir, index):
     return path, len(opening.moves)
 
 
-def play(name, work, engine, opponent, ponder, opening_index):
+def play(name, work, engine, opponent, ponder, opening_index, games=2, extra_options=(), timeout=360):
     workdir = os.path.join(work, name)
     if os.path.exists(workdir):
         shutil.rmtree(workdir)
@@ -86,9 +93,76 @@ def play(name, work, engine, opponent, ponder, opening_index):
     else:
         second = xg.Engine([xg.FAIRYMAX], os.path.join(workdir, "second"), "Fairy-Max")
         watched = ["first"]
-    run = xg.XboardRun(workdir, first, second, 2, LEVEL, ponder=ponder, opening=opening,
-                       extra_options=["-adjudicateDrawMoves", "120"], timeout=360)
+    options = list(extra_options) or ["-adjudicateDrawMoves", "120"]
+    # xboard tells the engine its cores ("cores 1" unless told otherwise), which overrides
+    # THREADS: every game of ours is given two.
+    if "-smpCores" not in options:
+        options += ["-smpCores", "2"]
+    run = xg.XboardRun(workdir, first, second, games, LEVEL, ponder=ponder, opening=opening,
+                       extra_options=options, timeout=timeout)
+    run.expected_games = games
     return run, watched, plies
+
+
+# The games added for the protocol's settings, each a single game kept short: a draw is
+# adjudicated after 40 moves, and a game that one side has plainly won is adjudicated.
+SHORT_GAME = ["-adjudicateDrawMoves", "40", "-adjudicateLossThreshold", "-1000"]
+# xboard's -st takes minutes[:seconds]: one second per move, which it sends as "st 1".
+FIXED_SECOND = ["-st", "0:01"]
+SMP_AND_HASH = ["-smpCores", "2", "-defaultHashSize", "32"]
+
+
+def engine_said(debug, slot):
+    """Every line the engine in the slot sent, in order."""
+    said = []
+    with open(debug, errors="replace") as f:
+        for raw in f:
+            m = xg.DEBUG_LINE.match(raw.rstrip("\n"))
+            if m and m.group(2) == "<" and m.group(3) == slot:
+                said.append(m.group(4).rstrip("\r"))
+    return said
+
+
+def told(debug, slot):
+    """Every line xboard sent to the engine in the slot, in order."""
+    lines = []
+    with open(debug, errors="replace") as f:
+        for raw in f:
+            m = xg.DEBUG_LINE.match(raw.rstrip("\n"))
+            if m and m.group(2) == ">" and m.group(3) == slot:
+                lines.append(m.group(4).rstrip("\r").strip())
+    return lines
+
+
+def thinking_times(debug, slot):
+    """The time column (centiseconds) of every thinking line the engine in the slot sent."""
+    times = []
+    for line in engine_said(debug, slot):
+        m = xg.THINKING.match(line)
+        if m:
+            times.append(int(m.group(3)))
+    return times
+
+
+def move_times(debug, slot):
+    """Per game, the milliseconds the engine in the slot took for each move, as xboard's
+    debug file times them: from the last line xboard sent it (the opponent's move, or go)
+    to its move line."""
+    games, current, last_told = [], None, None
+    with open(debug, errors="replace") as f:
+        for raw in f:
+            m = xg.DEBUG_LINE.match(raw.rstrip("\n"))
+            if not m or m.group(3) != slot:
+                continue
+            stamp, direction, text = int(m.group(1)), m.group(2), m.group(4).rstrip("\r")
+            if direction == ">":
+                if text == "new":
+                    current = []
+                    games.append(current)
+                last_told = stamp
+            elif text.startswith("move ") and current is not None and last_told is not None:
+                current.append(stamp - last_told)
+    return games
 
 
 def check_run(name, run, watched, plies):
@@ -100,8 +174,9 @@ def check_run(name, run, watched, plies):
         with open(run.pgn) as f:
             games = chess_rules.read_pgn(f.read())
     dialogue = xg.read_dialogue(run.debug) if os.path.exists(run.debug) else []
-    if len(games) != 2:
-        faults.append("%s: %d games saved instead of 2" % (name, len(games)))
+    expected_games = getattr(run, "expected_games", 2)
+    if len(games) != expected_games:
+        faults.append("%s: %d games saved instead of %d" % (name, len(games), expected_games))
     if len(dialogue) < len(games):
         faults.append("%s: the debug file shows %d games for %d saved" % (name, len(dialogue), len(games)))
     # Every engine process ends with status 0 when xboard tells it to quit.
@@ -140,10 +215,18 @@ def check_run(name, run, watched, plies):
             faults.append("%s game %d: only %d of the engine's %d moves carry its score/depth in the PGN" % (
                 name, index + 1, commented, engine_moves))
     if name == "set-up" and dialogue:
-        told = [line.split(">first : ", 1)[1].strip() for line in open(run.debug, errors="replace")
-                if ">first : " in line]
-        if "black" not in told or "edit" not in told or told.index("black") > told.index("edit"):
-            faults.append("%s: xboard did not set the position up by black and edit mode" % name)
+        sent = told(run.debug, "first")
+        if not any(line.startswith("setboard ") and line.split()[1] == SETUP_FEN.split()[0] for line in sent) \
+                or "edit" in sent:
+            faults.append("%s: xboard did not set the position up by setboard" % name)
+    # The thinking lines give the time in real centiseconds: a search of less than a second
+    # shows less than 100 (every line showed 100 or more once).
+    if dialogue:
+        for slot in watched:
+            times = thinking_times(run.debug, slot)
+            if times and not any(t < 100 for t in times):
+                faults.append("%s: the %s engine's thinking lines show no time below a second (%s...)" % (
+                    name, slot, times[:5]))
     if run.ponder and dialogue and not any(
             re.search(r">first : hard$", line) for line in open(run.debug, errors="replace")):
         faults.append("%s: xboard never told the engine to ponder" % name)
@@ -154,6 +237,45 @@ def check_run(name, run, watched, plies):
     return report, faults
 
 
+def check_settings(name, run, watched):
+    """The checks of the runs added for the settings: xboard sent them, and the clock was
+    used as they ask."""
+    faults = []
+    if not os.path.exists(run.debug):
+        return faults
+    for slot in watched:
+        sent = told(run.debug, slot)
+        if name == "fixed-second" and "st 1" not in sent:
+            faults.append("%s: xboard never sent 'st 1' to the %s engine" % (name, slot))
+        if name == "smp-hash" and ("cores 2" not in sent or not any(re.fullmatch(r"memory 3[2-9]", l) for l in sent)):
+            faults.append("%s: xboard did not send 'cores 2' and 'memory 32..39' to the %s engine" % (name, slot))
+    games = []
+    if os.path.exists(run.pgn):
+        with open(run.pgn) as f:
+            games = chess_rules.read_pgn(f.read())
+    dialogue = xg.read_dialogue(run.debug)
+    if name == "fixed-second":
+        # Each move takes most of the second, never more (xboard would call the flag).
+        for slot in watched:
+            for index, times in enumerate(move_times(run.debug, slot)):
+                if not times:
+                    continue
+                print("%s game %d: the %s engine's moves took %d ms on average, %d ms at most" % (
+                    name, index + 1, slot, sum(times) / len(times), max(times)))
+                if max(times) >= 1000 or sum(times) / len(times) < 500:
+                    faults.append("%s game %d: the %s engine's moves took %d ms on average and %d ms at most"
+                                  " at a second a move" % (name, index + 1, slot, sum(times) / len(times),
+                                                           max(times)))
+    for index, game in enumerate(games):
+        if name == "smp-hash" and index < len(dialogue):
+            for slot in watched:
+                low = dialogue[index]["clock"].get(slot)
+                if low is not None and low < 100:
+                    faults.append("%s game %d: the %s engine's clock fell to %d cs before a move" % (
+                        name, index + 1, slot, low))
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine", required=True)
@@ -161,16 +283,25 @@ def main():
     args = parser.parse_args()
     ensure_programs()
     os.makedirs(args.work, exist_ok=True)
-    names = ("self-play", "fairymax", "set-up")
-    runs = [play("self-play", args.work, args.engine, "self", False, 7),
-            play("fairymax", args.work, args.engine, "fairymax", True, 21),
-            play("set-up", args.work, args.engine, "fairymax", False, "setup")]
+    # Two rounds of runs side by side; the second (one game each) is short.
+    rounds = [
+        [("self-play", play("self-play", args.work, args.engine, "self", False, 7)),
+         ("fairymax", play("fairymax", args.work, args.engine, "fairymax", True, 21)),
+         ("set-up", play("set-up", args.work, args.engine, "fairymax", False, "setup"))],
+        [("fixed-second", play("fixed-second", args.work, args.engine, "self", False, 3, games=1,
+                               extra_options=SHORT_GAME + FIXED_SECOND, timeout=240)),
+         ("smp-hash", play("smp-hash", args.work, args.engine, "self", False, 12, games=1,
+                           extra_options=SHORT_GAME + SMP_AND_HASH, timeout=240))],
+    ]
     with xg.VirtualDisplay() as display:
-        with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
-            list(pool.map(lambda r: r[0].run(display.display), runs))
+        for runs in rounds:
+            with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
+                list(pool.map(lambda r: r[1][0].run(display.display), runs))
     faults = []
-    for (run, watched, plies), name in zip(runs, names):
+    for name, (run, watched, plies) in [entry for runs in rounds for entry in runs]:
         report, run_faults = check_run(name, run, watched, plies)
+        if name in ("fixed-second", "smp-hash"):
+            run_faults += check_settings(name, run, watched)
         print("\n".join(report))
         print("%s: %.0f s, engine exits %s" % (name, run.seconds, run.engine_ends()))
         faults += run_faults

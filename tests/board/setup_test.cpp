@@ -332,6 +332,35 @@ TEST(EditMode, EmptyBoardIsInstalledAsOver) {
   for (int32_t slot = 0; slot < 32; ++slot) EXPECT_EQ(game.square[slot], -1);
 }
 
+// A man that cannot be placed is left out of the position, and the caller
+// is told, so that a position unlike the interface's is not played on.
+TEST(EditMode, TellsOfAManLeftOut) {
+  const struct {
+    const char* name;
+    const char* lines;
+    bool refused;
+    const char* fen;
+  } cases[] = {
+      {"all placed", "#\nKe1\nPe2\nc\nKe8\n.\n", false, "4k3/8/8/8/8/8/4P3/4K3/ w - -"},
+      {"second white king", "#\nKe1\nKa4\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"second black king", "#\nKe1\nc\nKe8\nKh5\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"pawn on the last rank", "#\nKe1\nPb8\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"black pawn on the first rank", "#\nKe1\nc\nKe8\nPh1\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"square taken", "#\nKe1\nQe1\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
+  };
+  for (const auto& c : cases) {
+    start_new_game();
+    std::string buffer = c.lines;
+    std::FILE* input = fmemopen(buffer.data(), buffer.size(), "r");
+    bool refused = !c.refused;
+    edit_mode(game, input, WHITE, &refused);
+    std::fclose(input);
+    EXPECT_EQ(refused, c.refused) << c.name;
+    EXPECT_EQ(write_fen(game), c.fen) << c.name;
+  }
+  start_new_game();
+}
+
 TEST(EditMode, RemovingFromAnEmptySquareIsHarmless) {
   start_new_game();
   EXPECT_EQ(run_edit("xe4\nxe2\n.\n", BLACK), 0);

@@ -13,7 +13,7 @@ namespace {
 
 const std::string BANNER = "Trevask 0.01, a chess engine for xboard-compatible interfaces";
 const std::string FEATURES =
-    "feature myname=\"Trevask 0.01a\" name=1 ping=1 analyze=1 ics=1 done=1";
+    "feature myname=\"Trevask 0.01a\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 done=1";
 
 struct SessionCase {
   const char* name;
@@ -52,6 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "force\npost\nnopost\nhard\neasy\nwhite\nblack\ntime 995\notim 0\nexit\n"
                     "name Crafty 23\n",
                     {}},
+        // What interfaces send at the start of a game, and a draw offer
+        // (declined by saying nothing).
+        SessionCase{"game_start_commands_are_silent",
+                    "random\ncomputer\nics -\nics freechess.org\nics\nrating 2600 1500\ndraw\nhint\nbk\n"
+                    "memory 64\ncores 1\negtpath nalimov /tmp\nping 1\n",
+                    {"pong 1"}},
+        // Not offered: node-rate timing and pausing are refused as the
+        // protocol asks of an engine without them.
+        SessionCase{"nps_and_pause_are_unknown", "nps 100000\npause\nresume\n",
+                    {"Error (unknown command): NPS 100000", "Error (unknown command): PAUSE",
+                     "Error (unknown command): RESUME"}},
         SessionCase{"quit_ends_the_loop", "ping 1\nquit\nping 2\n", {"pong 1"}},
         SessionCase{"end_of_input_without_newline", "ping 3", {"pong 3"}},
         SessionCase{"crlf_lines", "ping 4\r\nprotover 2\r\n", {"pong 4", FEATURES}},

@@ -19,7 +19,8 @@ std::filesystem::path default_book() {
   return std::filesystem::path(TREVASK_ENGINE_PATH).parent_path() / "default-book.bo2";
 }
 
-const std::regex BOOK_LINE("2   0   100       0 ([a-h][1-8][a-h][1-8]) ");
+// Depth 2, score 0, the lookup's time (well under a second) and no nodes.
+const std::regex BOOK_LINE("2   0 +[0-9]{1,2}       0 ([a-h][1-8][a-h][1-8]) ");
 
 bool is_move(const std::string& line) { return line.rfind("move ", 0) == 0; }
 
@@ -55,6 +56,30 @@ TEST(DefaultBook, FirstMovesComeFromItAndNewGamesVary) {
   // Five first moves of equal weight: twelve games all alike would be a
   // one-in-fifty-million chance.
   EXPECT_GE(openings.size(), 2u);
+}
+
+// An analysis searches the position itself, even the initial one that the
+// book knows: thinking lines of a growing depth, never the book's line.
+TEST(DefaultBook, AnalysisSearchesWhatTheBookKnows) {
+  if (!std::filesystem::exists(default_book())) GTEST_SKIP() << "no default book built (pgn-extract missing)";
+  const std::string directory = make_scratch_directory();
+  std::filesystem::copy_file(default_book(), std::filesystem::path(directory) / "Trevask.bo2");
+  {
+    InteractiveEngine engine(directory);
+    for (const char* line : {"xboard", "new", "post", "analyze"}) engine.send(line);
+    const std::regex deep_line("([5-9]|[1-9][0-9]) +-?[0-9]+ +[0-9]+ +[1-9][0-9]* [a-h][1-8][a-h][1-8] .*");
+    const std::string deep = engine.read_until(
+        [&](const std::string& line) { return std::regex_match(line, deep_line); }, 10000 * SLOWDOWN);
+    EXPECT_FALSE(deep.empty()) << "no thinking line of depth 5 or more";
+    engine.send("exit");
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(5000), 0);
+    for (const std::string& line : engine.lines()) {
+      EXPECT_FALSE(std::regex_match(line, BOOK_LINE)) << line;
+      EXPECT_NE(line.rfind("move ", 0), 0u) << line;
+    }
+  }
+  std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -250,7 +250,11 @@ TEST_P(PlayingEngine, BookMoveAfterItsPauseThenLearningAndTheLogClosedByQuit) {
   EXPECT_EQ(move, "move e2e4");
   EXPECT_GE(took, 300);
   ASSERT_GE(engine.lines().size(), 2u);
-  EXPECT_EQ(engine.lines()[engine.lines().size() - 2], "2   0   100       0 e2e4 ");
+  // The book line: depth 2, score 0, the lookup's time (well under a
+  // second) and no nodes.
+  EXPECT_TRUE(std::regex_match(engine.lines()[engine.lines().size() - 2],
+                               std::regex("2   0 +[0-9]{1,2}       0 e2e4 ")))
+      << engine.lines()[engine.lines().size() - 2];
   engine.send("result 1-0 {White mates}");
   engine.send("quit");
   EXPECT_EQ(engine.finish(5000), 0);

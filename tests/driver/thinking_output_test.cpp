@@ -28,10 +28,12 @@ TEST(ThinkingLine, FormatsDepthCentipawnsCentisecondsNodesAndTheVariation) {
     const char* head;
   };
   const Case cases[] = {
-      {5, -7, 0, "5  -1   100    1000 "},  // truncation toward zero; never less than 100
-      {12, 3, 1999, "12   0   100    1000 "},
+      {5, -7, 0, "5  -1     0    1000 "},  // truncation toward zero; the real time, 0 at first
+      {12, 3, 1999, "12   0   199    1000 "},
       {7, 401, 12000, "7 100  1200    1000 "},
-      {2, -32699, 3500, "2 -8174   300    1000 "},
+      {3, 0, 9, "3   0     0    1000 "},
+      {4, 0, 10, "4   0     1    1000 "},
+      {2, -32698, 3500, "2 -100001   350    1000 "},  // mated in one move
   };
   XboardReporter reporter;
   reporter.post_enabled.store(1);
@@ -47,7 +49,7 @@ TEST(ThinkingLine, FormatsDepthCentipawnsCentisecondsNodesAndTheVariation) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.head) + "e2e4 O-O a7a8N \n");
   }
   // Node counts past 32 bits are shown whole.
-  EXPECT_EQ(thinking_line(20, 0, uint64_t{5000000000}, 1000, sample_line()),
+  EXPECT_EQ(thinking_line(20, 0, uint64_t{5000000000}, 100000, sample_line()),
             "20   0 100000 5000000000 e2e4 O-O a7a8N \n");
   reporter.post_enabled.store(0);
   testing::internal::CaptureStdout();
@@ -56,12 +58,32 @@ TEST(ThinkingLine, FormatsDepthCentipawnsCentisecondsNodesAndTheVariation) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(ThinkingLine, ABookMoveShowsDepthTwoScoreZeroOneSecondAndNoNodes) {
+// Centipawns, and mates in the protocol's form: a side mated at ply p scores
+// p - 32700, and mate in N moves shows as 100000 + N.
+TEST(ThinkingLine, MateScoresInMovesAsTheProtocolWantsThem) {
+  const struct {
+    int32_t score, shown;
+  } cases[] = {
+      {32699, 100001},    // the root side mates with its move
+      {32697, 100002},    // ... with its second
+      {-32698, -100001},  // the root side is mated after its move
+      {-32696, -100002},
+      {-32700, -100000},  // mated already
+      {32001, 100350},    // the deepest mate score
+      {32000, 8000},      // no mate: centipawns
+      {-32000, -8000},
+      {-7, -1},
+      {32761, 8190},      // no score known (a book move's)
+  };
+  for (const auto& c : cases) EXPECT_EQ(xboard_score(c.score), c.shown) << c.score;
+}
+
+TEST(ThinkingLine, ABookMoveShowsDepthTwoScoreZeroTheLookupTimeAndNoNodes) {
   XboardReporter reporter;
   reporter.post_enabled.store(1);
   testing::internal::CaptureStdout();
-  reporter.book_move(make_move(square_named("d2"), square_named("d4")), 3);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "2   0   100       0 d2d4 \n");
+  reporter.book_move(make_move(square_named("d2"), square_named("d4")), 57);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "2   0     5       0 d2d4 \n");
 }
 
 TEST(ThinkingLine, Stat01ShowsTheSearchProgressWhateverPostSays) {

@@ -15,6 +15,12 @@ constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 // trevask-dev bench 4.
 constexpr const char* BENCH_SIGNATURE_AT_DEPTH_4 = "893734";
 
+// The output without the thinking lines' time column (real centiseconds,
+// which differ from run to run).
+std::string without_times(const std::string& output) {
+  return std::regex_replace(output, std::regex("^([0-9]+ +-?[0-9]+ +)[0-9]+( )", std::regex::multiline), "$1T$2");
+}
+
 TEST(DevSearch, ThinkingLinesThenTheResultTheSameOnEveryRun) {
   const ProcessResult first = run_process(TREVASK_DEV_PATH, {"search", START, "--depth", "4"}, "");
   ASSERT_EQ(first.status, 0);
@@ -25,7 +31,8 @@ TEST(DevSearch, ThinkingLinesThenTheResultTheSameOnEveryRun) {
   EXPECT_TRUE(std::regex_match(lines.back(), std::regex("bestmove [a-h][1-8][a-h][1-8] score -?[0-9]+ depth 4 nodes [0-9]+")))
       << lines.back();
   const ProcessResult second = run_process(TREVASK_DEV_PATH, {"search", START, "--depth", "4"}, "");
-  EXPECT_EQ(second.output, first.output);
+  EXPECT_EQ(without_times(second.output), without_times(first.output));
+  EXPECT_NE(without_times(first.output), first.output);
 }
 
 TEST(DevSearch, NoLegalMoveGivesNoMoveWithTheMateOrStalemateScore) {
