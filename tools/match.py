@@ -154,6 +154,8 @@ class Match:
 
     def adjudication(self):
         options = []
+        if self.args.cores:
+            options += ["-smpCores", str(self.args.cores)]
         if self.args.adjudicate_loss:
             options += ["-adjudicateLossThreshold", str(self.args.adjudicate_loss)]
         if self.args.adjudicate_draw_moves:
@@ -251,6 +253,9 @@ def main():
     parser.add_argument("--config", help="a trevask.cfg for the engine's working directory")
     parser.add_argument("--book", help="an opening book (Trevask.bo2) for the engine's working directory")
     parser.add_argument("--ponder", action="store_true", help="both engines think on the opponent's time")
+    parser.add_argument("--cores", type=int, default=0,
+                        help="xboard's -smpCores: the search threads it tells the engines to use (overrides THREADS; "
+                             "an opponent started through tools/keep-own-cores.sh keeps its own)")
     parser.add_argument("--adjudicate-loss", type=int, default=0,
                         help="xboard adjudicates a loss when both engines agree for 6 plies on a score below "
                              "this (centipawns, negative, e.g. -1000)")
