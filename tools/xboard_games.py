@@ -282,7 +282,6 @@ def read_dialogue(path):
             text = text.rstrip("\r")
             if direction == ">":
                 if text == "new":
-                    finished = None
                     if current is None:
                         current = {"moves": [], "claims": [], "resigns": [], "thinking": {}, "other": [],
                                    "clock": {}}
@@ -298,11 +297,16 @@ def read_dialogue(path):
             # banner) lower-cased behind "# ".
             if text.startswith("# ") and re.fullmatch(r"resign|(1-0|0-1|1/2-1/2) \{.*", text[2:], re.I):
                 text = text[2:]
+            # A claim that follows xboard's own verdict (xboard ends a mate
+            # itself when the move arrives) must be true all the same. A slow
+            # engine's claim may even come after xboard has begun the next game
+            # (it waits for nobody): until that game's first move it is the last
+            # game's claim.
+            late = finished is not None and (current is None or not current["moves"]) and CLAIM.match(text)
+            if late:
+                finished["claims"].append((slot, text, len(finished["moves"])))
+                continue
             if current is None:
-                # A claim that follows xboard's own verdict (xboard ends a mate
-                # itself when the move arrives) must be true all the same.
-                if finished is not None and CLAIM.match(text):
-                    finished["claims"].append((slot, text, len(finished["moves"])))
                 continue
             if text.startswith("move "):
                 current["moves"].append((slot, text[5:].strip()))
