@@ -7,6 +7,7 @@ while xboard spins), so every engine runs under tools/engine-guard.sh, which
 records its exit status, and the runner watches those records itself.
 """
 
+import argparse
 import os
 import re
 import shutil
@@ -117,6 +118,15 @@ def _command_text(words):
         if re.search(r"[\s\"']", word):
             raise ValueError("xboard splits engine commands at blanks; no blanks or quotes allowed: %r" % word)
     return " ".join(words)
+
+
+def parse_time_control(text):
+    """'40/1' (40 moves in 1 minute), '40/0:30', '0/2+1' or '2+1' (2 minutes, 1 s increment),
+    '0:05+0.1' is not possible in xboard (whole seconds of increment only)."""
+    m = re.fullmatch(r"(?:(\d+)/)?(\d+(?::\d\d)?)(?:\+(\d+))?", text)
+    if not m:
+        raise argparse.ArgumentTypeError("time control as MOVES/MINUTES[:SECONDS][+INCREMENT], e.g. 40/1 or 0/2+1")
+    return int(m.group(1) or 0), m.group(2), int(m.group(3) or 0)
 
 
 class XboardRun:

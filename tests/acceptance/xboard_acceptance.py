@@ -3,7 +3,10 @@
 
 Two games of the engine against itself (pondering off) and two against Debian's
 fairymax (pondering on), each pair from one opening with the colours swapped,
-at 40 moves in 20 seconds; the two xboard processes run side by side. Checked:
+at 40 moves in 20 seconds; the two xboard processes run side by side. --games
+(or TREVASK_ACCEPTANCE_GAMES) sets the number of games of each pairing and
+--tc (or TREVASK_ACCEPTANCE_TC) the time control, for a test run short of time;
+every game is checked alike whatever their number. Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation
@@ -19,7 +22,7 @@ at 40 moves in 20 seconds; the two xboard processes run side by side. Checked:
   feature line, pongs and the errors for the few commands xboard sends that
   the engine does not know.
 
-Usage: xboard_acceptance.py --engine build/release/trevask --work DIR
+Usage: xboard_acceptance.py --engine build/release/trevask --work DIR [--games N] [--tc 40/0:20]
 """
 
 import argparse
@@ -36,7 +39,8 @@ sys.path.insert(0, os.path.join(TOP, "tools"))
 import chess_rules  # noqa: E402
 import xboard_games as xg  # noqa: E402
 
-LEVEL = (40, "0:20", 0)
+GAMES = 2
+TIME_CONTROL = "40/0:20"
 # Commands xboard sends that the engine does not implement; it answers each with an error
 # line and goes on, which xboard accepts.
 KNOWN_UNKNOWN = {"RANDOM", "ICS -", "COMPUTER"}
@@ -59,7 +63,7 @@ def opening_file(workdir, index):
     return path, len(opening.moves)
 
 
-def play(name, work, engine, opponent, ponder, opening_index):
+def play(name, work, engine, opponent, ponder, opening_index, games, level):
     workdir = os.path.join(work, name)
     if os.path.exists(workdir):
         shutil.rmtree(workdir)
@@ -71,8 +75,13 @@ def play(name, work, engine, opponent, ponder, opening_index):
     else:
         second = xg.Engine([xg.FAIRYMAX], os.path.join(workdir, "second"), "Fairy-Max")
         watched = ["first"]
-    run = xg.XboardRun(workdir, first, second, 2, LEVEL, ponder=ponder, opening=opening,
-                       extra_options=["-adjudicateDrawMoves", "120"], timeout=360)
+    # A game at 40 moves in 20 s rarely lasts two minutes: the run counts as a hang after
+    # three minutes a game, longer in proportion for a slower time control.
+    _, base, increment = level
+    minutes, _, seconds = base.partition(":")
+    control = int(minutes) * 60 + int(seconds or 0) + 40 * increment
+    run = xg.XboardRun(workdir, first, second, games, level, ponder=ponder, opening=opening,
+                       extra_options=["-adjudicateDrawMoves", "120"], timeout=games * max(180, 9 * control))
     return run, watched, plies
 
 
@@ -85,8 +94,8 @@ def check_run(name, run, watched, plies):
         with open(run.pgn) as f:
             games = chess_rules.read_pgn(f.read())
     dialogue = xg.read_dialogue(run.debug) if os.path.exists(run.debug) else []
-    if len(games) != 2:
-        faults.append("%s: %d games saved instead of 2" % (name, len(games)))
+    if len(games) != run.games:
+        faults.append("%s: %d games saved instead of %d" % (name, len(games), run.games))
     if len(dialogue) < len(games):
         faults.append("%s: the debug file shows %d games for %d saved" % (name, len(dialogue), len(games)))
     # Every engine process ends with status 0 when xboard tells it to quit.
@@ -134,15 +143,30 @@ def check_run(name, run, watched, plies):
     return report, faults
 
 
+def games_count(text):
+    if not text.isdigit() or int(text) < 1:
+        raise argparse.ArgumentTypeError("the number of games is a whole number from 1 up")
+    return int(text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--games", type=games_count,
+                        default=os.environ.get("TREVASK_ACCEPTANCE_GAMES") or str(GAMES),
+                        help="games of each pairing, colours alternating (default %d)" % GAMES)
+    parser.add_argument("--tc", type=xg.parse_time_control,
+                        default=os.environ.get("TREVASK_ACCEPTANCE_TC") or TIME_CONTROL,
+                        help="MOVES/MINUTES[:SECONDS][+INCREMENT] (default %s)" % TIME_CONTROL)
     args = parser.parse_args()
     ensure_programs()
     os.makedirs(args.work, exist_ok=True)
-    runs = [play("self-play", args.work, args.engine, "self", False, 7),
-            play("fairymax", args.work, args.engine, "fairymax", True, 21)]
+    moves, base, increment = args.tc
+    print("%d games of each pairing at %d moves in %s%s" % (
+        args.games, moves, base, " + %d s" % increment if increment else ""), flush=True)
+    runs = [play("self-play", args.work, args.engine, "self", False, 7, args.games, args.tc),
+            play("fairymax", args.work, args.engine, "fairymax", True, 21, args.games, args.tc)]
     with xg.VirtualDisplay() as display:
         with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
             list(pool.map(lambda r: r[0].run(display.display), runs))
