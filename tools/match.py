@@ -31,17 +31,6 @@ import xboard_games as xg  # noqa: E402
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def parse_time_control(text):
-    """'40/1' (40 moves in 1 minute), '40/0:30', '0/2+1' or '2+1' (2 minutes, 1 s increment),
-    '0/0:10+0.1' (10 seconds, a tenth of a second increment: xboard keeps the fraction on its
-    clocks and sends it in its level command)."""
-    m = re.fullmatch(r"(?:(\d+)/)?(\d+(?::\d\d)?)(?:\+(\d+(?:\.\d+)?))?", text)
-    if not m:
-        raise argparse.ArgumentTypeError("time control as MOVES/MINUTES[:SECONDS][+INCREMENT], e.g. 40/1 or 0/2+1")
-    increment = m.group(3) or "0"
-    return int(m.group(1) or 0), m.group(2), float(increment) if "." in increment else int(increment)
-
-
 def elo_estimate(wins, draws, losses):
     """The Elo difference for the score, and the bounds of its 95% interval (normal approximation
     of the per-game score's spread). Infinite ends are returned as None."""
@@ -266,7 +255,7 @@ def main():
     parser.add_argument("--out", default=os.path.join(TOP, "build", "match-" + time.strftime("%Y%m%d-%H%M%S")))
     args = parser.parse_args()
     args.tc_text = args.tc
-    args.tc = parse_time_control(args.tc)
+    args.tc = xg.parse_time_control(args.tc)
     if not os.path.exists(args.engine):
         raise SystemExit("no engine at %s (build it first: tools/start.sh or cmake)" % args.engine)
     print("match directory:", os.path.abspath(args.out), flush=True)

@@ -7,6 +7,7 @@ while xboard spins), so every engine runs under tools/engine-guard.sh, which
 records its exit status, and the runner watches those records itself.
 """
 
+import argparse
 import os
 import re
 import shutil
@@ -120,6 +121,17 @@ def _command_text(words):
         if re.search(r"[\s\"']", word):
             raise ValueError("xboard splits engine commands at blanks; no blanks or quotes allowed: %r" % word)
     return " ".join(words)
+
+
+def parse_time_control(text):
+    """'40/1' (40 moves in 1 minute), '40/0:30', '0/2+1' or '2+1' (2 minutes, 1 s increment),
+    '0/0:10+0.1' (10 seconds, a tenth of a second increment: xboard keeps the fraction on its
+    clocks and sends it in its level command)."""
+    m = re.fullmatch(r"(?:(\d+)/)?(\d+(?::\d\d)?)(?:\+(\d+(?:\.\d+)?))?", text)
+    if not m:
+        raise argparse.ArgumentTypeError("time control as MOVES/MINUTES[:SECONDS][+INCREMENT], e.g. 40/1 or 0/2+1")
+    increment = m.group(3) or "0"
+    return int(m.group(1) or 0), m.group(2), float(increment) if "." in increment else int(increment)
 
 
 class XboardRun:
@@ -285,7 +297,6 @@ def read_dialogue(path):
             text = text.rstrip("\r")
             if direction == ">":
                 if text == "new":
-                    finished = None
                     if current is None:
                         current = {"moves": [], "claims": [], "resigns": [], "thinking": {}, "other": [],
                                    "clock": {}}
@@ -301,11 +312,16 @@ def read_dialogue(path):
             # banner) lower-cased behind "# ".
             if text.startswith("# ") and re.fullmatch(r"resign|(1-0|0-1|1/2-1/2) \{.*", text[2:], re.I):
                 text = text[2:]
+            # A claim that follows xboard's own verdict (xboard ends a mate
+            # itself when the move arrives) must be true all the same. A slow
+            # engine's claim may even come after xboard has begun the next game
+            # (it waits for nobody): until that game's first move it is the last
+            # game's claim.
+            late = finished is not None and (current is None or not current["moves"]) and CLAIM.match(text)
+            if late:
+                finished["claims"].append((slot, text, len(finished["moves"])))
+                continue
             if current is None:
-                # A claim that follows xboard's own verdict (xboard ends a mate
-                # itself when the move arrives) must be true all the same.
-                if finished is not None and CLAIM.match(text):
-                    finished["claims"].append((slot, text, len(finished["moves"])))
                 continue
             if text.startswith("move "):
                 current["moves"].append((slot, text[5:].strip()))

@@ -10,7 +10,10 @@ threads (THREADS=2 in its trevask.cfg). Then, side by side as well, one game
 of the engine against itself at a fixed second per move (xboard's -st, sent
 as "st 1"), and one at 40 moves in 20 seconds with two search threads and a
 32 MB hash table (xboard's -smpCores 2 -defaultHashSize 32, sent as "cores 2"
-and "memory 36"). Checked:
+and "memory 36"). --games (or TREVASK_ACCEPTANCE_GAMES) sets the number of
+games of each pairing of the first round and --tc (or TREVASK_ACCEPTANCE_TC)
+the time control, for a test run short of time; every game is checked alike
+whatever their number. Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation
@@ -28,7 +31,7 @@ and "memory 36"). Checked:
 - nothing the engine printed is unexpected: thinking, moves, claims, the
   feature line and pongs; xboard sends no command the engine does not know.
 
-Usage: xboard_acceptance.py --engine build/release/trevask --work DIR
+Usage: xboard_acceptance.py --engine build/release/trevask --work DIR [--games N] [--tc 40/0:20]
 """
 
 import argparse
@@ -45,7 +48,8 @@ sys.path.insert(0, os.path.join(TOP, "tools"))
 import chess_rules  # noqa: E402
 import xboard_games as xg  # noqa: E402
 
-LEVEL = (40, "0:20", 0)
+GAMES = 2
+TIME_CONTROL = "40/0:20"
 # Every engine of ours searches with a helper thread besides its main one (xboard's
 # -smpCores 2 says so as well, and its "cores" command wins over the configuration).
 ENGINE_CONFIG = "THREADS=2\n"
@@ -81,7 +85,7 @@ def opening_file(workdir, index):
     return path, len(opening.moves)
 
 
-def play(name, work, engine, opponent, ponder, opening_index, games=2, extra_options=(), timeout=360):
+def play(name, work, engine, opponent, ponder, opening_index, games, level, extra_options=(), timeout=None):
     workdir = os.path.join(work, name)
     if os.path.exists(workdir):
         shutil.rmtree(workdir)
@@ -98,9 +102,15 @@ def play(name, work, engine, opponent, ponder, opening_index, games=2, extra_opt
     # THREADS: every game of ours is given two.
     if "-smpCores" not in options:
         options += ["-smpCores", "2"]
-    run = xg.XboardRun(workdir, first, second, games, LEVEL, ponder=ponder, opening=opening,
+    if timeout is None:
+        # A game at 40 moves in 20 s rarely lasts two minutes: the run counts as a hang after
+        # three minutes a game, longer in proportion for a slower time control.
+        _, base, increment = level
+        minutes, _, seconds = base.partition(":")
+        control = int(minutes) * 60 + int(seconds or 0) + 40 * increment
+        timeout = games * max(180, 9 * control)
+    run = xg.XboardRun(workdir, first, second, games, level, ponder=ponder, opening=opening,
                        extra_options=options, timeout=timeout)
-    run.expected_games = games
     return run, watched, plies
 
 
@@ -174,9 +184,8 @@ def check_run(name, run, watched, plies):
         with open(run.pgn) as f:
             games = chess_rules.read_pgn(f.read())
     dialogue = xg.read_dialogue(run.debug) if os.path.exists(run.debug) else []
-    expected_games = getattr(run, "expected_games", 2)
-    if len(games) != expected_games:
-        faults.append("%s: %d games saved instead of %d" % (name, len(games), expected_games))
+    if len(games) != run.games:
+        faults.append("%s: %d games saved instead of %d" % (name, len(games), run.games))
     if len(dialogue) < len(games):
         faults.append("%s: the debug file shows %d games for %d saved" % (name, len(dialogue), len(games)))
     # Every engine process ends with status 0 when xboard tells it to quit.
@@ -276,21 +285,36 @@ def check_settings(name, run, watched):
     return faults
 
 
+def games_count(text):
+    if not text.isdigit() or int(text) < 1:
+        raise argparse.ArgumentTypeError("the number of games is a whole number from 1 up")
+    return int(text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--games", type=games_count,
+                        default=os.environ.get("TREVASK_ACCEPTANCE_GAMES") or str(GAMES),
+                        help="games of each pairing of the first round, colours alternating (default %d)" % GAMES)
+    parser.add_argument("--tc", type=xg.parse_time_control,
+                        default=os.environ.get("TREVASK_ACCEPTANCE_TC") or TIME_CONTROL,
+                        help="MOVES/MINUTES[:SECONDS][+INCREMENT] (default %s)" % TIME_CONTROL)
     args = parser.parse_args()
     ensure_programs()
     os.makedirs(args.work, exist_ok=True)
+    moves, base, increment = args.tc
+    print("%d games of each pairing at %d moves in %s%s" % (
+        args.games, moves, base, " + %g s" % increment if increment else ""), flush=True)
     # Two rounds of runs side by side; the second (one game each) is short.
     rounds = [
-        [("self-play", play("self-play", args.work, args.engine, "self", False, 7)),
-         ("fairymax", play("fairymax", args.work, args.engine, "fairymax", True, 21)),
-         ("set-up", play("set-up", args.work, args.engine, "fairymax", False, "setup"))],
-        [("fixed-second", play("fixed-second", args.work, args.engine, "self", False, 3, games=1,
+        [("self-play", play("self-play", args.work, args.engine, "self", False, 7, args.games, args.tc)),
+         ("fairymax", play("fairymax", args.work, args.engine, "fairymax", True, 21, args.games, args.tc)),
+         ("set-up", play("set-up", args.work, args.engine, "fairymax", False, "setup", args.games, args.tc))],
+        [("fixed-second", play("fixed-second", args.work, args.engine, "self", False, 3, 1, args.tc,
                                extra_options=SHORT_GAME + FIXED_SECOND, timeout=240)),
-         ("smp-hash", play("smp-hash", args.work, args.engine, "self", False, 12, games=1,
+         ("smp-hash", play("smp-hash", args.work, args.engine, "self", False, 12, 1, args.tc,
                            extra_options=SHORT_GAME + SMP_AND_HASH, timeout=240))],
     ]
     with xg.VirtualDisplay() as display:

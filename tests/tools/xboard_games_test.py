@@ -3,6 +3,7 @@
 
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
@@ -47,6 +48,48 @@ class GameEnds(unittest.TestCase):
                 summary, faults = xg.check_game(saved_game(white, black, result, reason), None, ["first"], 0)
                 self.assertEqual(bool(faults), fault, faults)
                 self.assertEqual(summary["reason"], reason)
+
+
+# xboard's debug file for two games: in the first the engine (first) is mated and its claim
+# comes only after xboard has begun the second game; in the second it claims a mate that is
+# not there after the opponent's first move.
+DEBUG = """\
+10 >first : new
+10 >second: new
+20 <first : move f2f3
+30 <second: move e7e5
+40 <first : move g2g4
+50 <second: move d8h4
+60 >first : result 0-1 {Xboard adjudication: Checkmate}
+61 >second: result 0-1 {Xboard adjudication: Checkmate}
+70 >first : new
+71 >second: new
+80 <first : 0-1 {Black mates}
+90 <second: move e2e4
+95 <first : 1-0 {White mates}
+"""
+FIRST_GAME = '[White "Trevask-1"]\n[Black "Fairy-Max"]\n[Result "0-1"]\n\n1. f3 e5 2. g4 Qh4# {Black mates} 0-1\n'
+SECOND_GAME = '[White "Fairy-Max"]\n[Black "Trevask-1"]\n[Result "1-0"]\n\n1. e4 {Black resigns} 1-0\n'
+
+
+class Claims(unittest.TestCase):
+    def test_a_late_claim_belongs_to_the_game_it_follows(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write(DEBUG)
+        try:
+            dialogue = xg.read_dialogue(f.name)
+        finally:
+            os.remove(f.name)
+        self.assertEqual(len(dialogue), 2)
+        self.assertEqual(dialogue[0]["claims"], [("first", "0-1 {Black mates}", 4)])
+        self.assertEqual(dialogue[1]["claims"], [("first", "1-0 {White mates}", 1)])
+        games = [chess_rules.read_pgn(text)[0] for text in (FIRST_GAME, SECOND_GAME)]
+        _, faults = xg.check_game(games[0], dialogue[0], ["first"], 0)
+        self.assertEqual(faults, [])
+        _, faults = xg.check_game(games[1], dialogue[1], ["first"], 0)
+        self.assertEqual([f for f in faults if "claimed" in f],
+                         ["first engine claimed '1-0 {White mates}' but it is not true (%s)" % (
+                             "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1")])
 
 
 if __name__ == "__main__":
