@@ -10,8 +10,8 @@
 #
 # BUILD_DIR was configured with -DTREVASK_FUZZ=ON and clang++; targets are
 # named without their fuzz_ prefix (command_loop fen full_fen
-# position_file game_file configuration book); all of them by default, and --list prints
-# their names. A fuzzer uses one core: FUZZ_JOBS targets (the number of
+# position_file game_file configuration book); all of them by default, and
+# --list prints their names. A fuzzer uses one core: FUZZ_JOBS targets (the number of
 # cores by default) run at a time, each for the full seconds.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,6 +39,7 @@ options_for() {
   case "$1" in
     command_loop) echo "-max_len=1024 -len_control=10 -timeout=60 -dict=$top/fuzz/command_loop.dict" ;;
     fen) echo "-max_len=256 -timeout=20" ;;
+    full_fen) echo "-max_len=256 -timeout=20" ;;
     position_file) echo "-max_len=2048 -timeout=20" ;;
     game_file) echo "-max_len=4096 -timeout=20" ;;
     configuration) echo "-max_len=2048 -timeout=20" ;;
