@@ -88,7 +88,7 @@ void answer_long_option(LongOption option, const EngineFiles& files, int argc, c
 
 }  // namespace
 
-int start_engine(Engine& engine, XboardState& state, int argc, char** argv) {
+int start_engine(Engine& engine, XboardState& state, int argc, char** argv, StartupSettings* used_settings) {
   tb_ready = 0;
 
   const EngineFiles files = find_engine_files();
@@ -121,6 +121,7 @@ int start_engine(Engine& engine, XboardState& state, int argc, char** argv) {
 
   state.engine_name = show_banner();
   init_tablebases(settings);
+  if (used_settings != nullptr) *used_settings = settings;
   return ENGINE_STARTED;
 }
 
