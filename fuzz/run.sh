@@ -8,7 +8,7 @@
 #   fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET [TARGET...]]
 #
 # BUILD_DIR was configured with -DTREVASK_FUZZ=ON and clang++; targets are
-# named without their fuzz_ prefix (command_loop fen full_fen
+# named without their fuzz_ prefix (command_loop uci_loop fen full_fen
 # position_file game_file configuration book); all of them by default.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,7 +16,7 @@ build="$(cd "${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET [TARGET...]]}
 seconds="${2:-30}"
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(command_loop fen full_fen position_file game_file configuration book)
+[ ${#targets[@]} -gt 0 ] || targets=(command_loop uci_loop fen full_fen position_file game_file configuration book)
 
 artifacts="$build/fuzz-artifacts"
 work="$build/fuzz-work"
@@ -28,6 +28,7 @@ mkdir -p "$artifacts" "$work"
 options_for() {
   case "$1" in
     command_loop) echo "-max_len=1024 -len_control=10 -timeout=60 -dict=$top/fuzz/command_loop.dict" ;;
+    uci_loop) echo "-max_len=2048 -len_control=10 -timeout=60 -dict=$top/fuzz/uci_loop.dict" ;;
     fen) echo "-max_len=256 -timeout=20" ;;
     full_fen) echo "-max_len=256 -timeout=20" ;;
     position_file) echo "-max_len=2048 -timeout=20" ;;

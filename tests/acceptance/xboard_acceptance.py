@@ -5,7 +5,10 @@ Two games of the engine against itself (pondering off) and two against Debian's
 fairymax (pondering on), each pair from one opening with the colours swapped,
 and two against fairymax from a set-up position with Black to move (xboard
 sets it up through edit mode, after BLACK), at 40 moves in 20 seconds; the
-xboard processes run side by side. Checked:
+xboard processes run side by side. Two more against fairymax (pondering on)
+have the engine speak UCI to Debian's polyglot, which speaks xboard to
+xboard: the same checks hold, and the engine under polyglot ends with
+status 0 too. Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation
@@ -44,6 +47,8 @@ LEVEL = (40, "0:20", 0)
 KNOWN_UNKNOWN = {"RANDOM", "ICS -", "COMPUTER"}
 EXPECTED_LINE = re.compile(
     r"^(pong \d+|feature .*|(# )?[Tt]revask .*|(# )?[Ee]rror \(unknown command\): (?P<command>.*))$")
+# What polyglot says of its own to xboard, besides what it passes on.
+POLYGLOT_LINE = re.compile(r"^# [Pp]oly[Gg]lot \d")
 
 
 def ensure_programs():
@@ -88,6 +93,27 @@ def play(name, work, engine, opponent, ponder, opening_index):
     return run, watched, plies
 
 
+def play_uci(name, work, engine, opening_index):
+    """The engine in UCI mode through polyglot against fairymax, pondering on."""
+    workdir = os.path.join(work, name)
+    if os.path.exists(workdir):
+        shutil.rmtree(workdir)
+    opening, plies = opening_file(workdir, opening_index)
+    first = xg.trevask_uci_engine(engine, os.path.join(workdir, "first"), "Trevask-UCI")
+    second = xg.Engine([xg.FAIRYMAX], os.path.join(workdir, "second"), "Fairy-Max")
+    run = xg.XboardRun(workdir, first, second, 2, LEVEL, ponder=True, opening=opening,
+                       extra_options=["-adjudicateDrawMoves", "120"], timeout=360)
+    return run, ["first"], plies
+
+
+def check_uci_engine(name, run):
+    """The engine under polyglot ended with status 0 each time polyglot started it."""
+    codes = xg.engine_status(run.first.directory)
+    if not codes:
+        return ["%s: no exit status recorded for the engine under polyglot" % name]
+    return ["%s: the engine under polyglot ended with status %s" % (name, codes)] if any(codes) else []
+
+
 def check_run(name, run, watched, plies):
     faults = ["%s: %s" % (name, f) for f in run.faults]
     if run.outcome != "finished":
@@ -123,6 +149,8 @@ def check_run(name, run, watched, plies):
                 faults.append("%s game %d: no thinking line from the %s engine reached xboard" % (name, index + 1, slot))
             for who, line in talk["other"]:
                 if who != slot:
+                    continue
+                if POLYGLOT_LINE.match(line):
                     continue
                 m = EXPECTED_LINE.match(line)
                 if not m or (m.group("command") is not None and m.group("command") not in KNOWN_UNKNOWN):
@@ -162,6 +190,9 @@ def main():
     runs = [play("self-play", args.work, args.engine, "self", False, 7),
             play("fairymax", args.work, args.engine, "fairymax", True, 21),
             play("set-up", args.work, args.engine, "fairymax", False, "setup")]
+    # The engine in UCI mode, a run of its own.
+    names += ("uci-fairymax",)
+    runs.append(play_uci("uci-fairymax", args.work, args.engine, 14))
     with xg.VirtualDisplay() as display:
         with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
             list(pool.map(lambda r: r[0].run(display.display), runs))
@@ -171,6 +202,8 @@ def main():
         print("\n".join(report))
         print("%s: %.0f s, engine exits %s" % (name, run.seconds, run.engine_ends()))
         faults += run_faults
+        if name.startswith("uci-"):
+            faults += check_uci_engine(name, run)
     for fault in faults:
         print("FAULT", fault)
     print("games and files in", os.path.abspath(args.work))
