@@ -180,6 +180,15 @@ int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Positio
 int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_list, const SearchLimits& limits,
                                  Position& position, int32_t& depth_reached);
 
+// Takes a search's node limit away when the search returns.
+struct NodeLimitScope {
+  SearchShared& shared;
+  ~NodeLimitScope() {
+    shared.max_nodes = 0;
+    for (SearchWorker* worker : shared.workers) worker->next_node_check = UINT64_MAX;
+  }
+};
+
 }  // namespace
 
 int32_t search_root_move(SearchWorker& w, int32_t side, Move move, int32_t flags, int32_t depth_plies, int32_t alpha,
@@ -571,8 +580,10 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
   SearchResult result;
   shared.root_side = side;
 
-  // A new search, perhaps restricted to some of the root moves.
+  // A new search, perhaps restricted to some of the root moves. Its node
+  // limit is its own: no later search (nor a node searched alone) sees it.
   shared.max_nodes = limits.max_nodes;
+  const NodeLimitScope node_limit_scope{shared};
   start_worker(w, limits.fresh);
   compute_keys(position);
   w.copy_repetitions(repetitions);
