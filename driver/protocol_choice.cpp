@@ -1,5 +1,7 @@
 #include "driver/protocol_choice.h"
 
+#include <csignal>
+
 #include "driver/command_loop.h"
 #include "driver/uci_loop.h"
 #include "driver/uci_options.h"
@@ -23,7 +25,12 @@ int run_session(Engine& engine, XboardState& state, const StartupSettings& setti
   ConsoleLine first;
   if (!read_console_line(input, first.text, COMMAND_LINE_LIMIT, first.too_long))
     return run_command_loop(engine, state, input);
-  if (!first.too_long && opens_uci_session(first.text))
+  if (!first.too_long && opens_uci_session(first.text)) {
+    // A UCI interface closes the engine's pipes as soon as it has sent
+    // quit, while the search may still be writing an info line: that write
+    // must fail quietly, not end the program by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
     return run_uci_loop(engine, uci_settings_at_start(engine, settings), input, first.text);
+  }
   return run_command_loop(engine, state, input, &first);
 }

@@ -464,6 +464,24 @@ TEST(UciSession, QuitEndsASearchAtOnceWithStatusZero) {
   for (const std::string& line : engine.lines()) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
 }
 
+// An interface closes the engine's pipes as it quits, while the search may
+// still be writing; an interface that has gone away reads nothing more.
+// Writes to a pipe without a reader fail quietly: the engine ends with
+// status 0 all the same.
+TEST(UciSession, WritesWithoutAReaderDoNotEndTheEngine) {
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  engine.send("uci");
+  ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  engine.close_output();
+  engine.send("isready");
+  engine.send("position startpos");
+  engine.send("go depth 4");
+  engine.send("go infinite");
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0);
+}
+
 TEST(UciSession, TheBookAnswersGamesUnlessOwnBookIsOff) {
   ScratchDirectory directory;
   // One record: the initial position with e2e4.
