@@ -342,6 +342,40 @@ TEST(UciSession, TableOfSessions) {
   }
 }
 
+// MultiPV 3: each depth shows three lines, multipv 1 to 3 in that order,
+// each with its own first move and a score no better than the line before;
+// the move played is the first line's.
+TEST(UciSession, MultiPvShowsTheBestMovesRanked) {
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  engine.send("uci");
+  ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  engine.send("setoption name MultiPV value 3");
+  engine.send("position startpos moves e2e4 e7e5 g1f3");
+  engine.send("go depth 6");
+  const std::string answer = engine.read_starting_with("bestmove", REPLY_MS);
+  ASSERT_NE(answer, "");
+  const std::regex info("^info depth ([0-9]+) seldepth [0-9]+ multipv ([0-9]+) score cp (-?[0-9]+) .* pv ([a-h1-8]+)");
+  std::vector<std::smatch> depth6;
+  std::vector<std::string> lines = engine.lines();
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (std::regex_search(line, m, info) && m[1] == "6") depth6.push_back(m);
+  }
+  ASSERT_EQ(depth6.size(), 3u) << transcript(lines);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(depth6[k][2], std::to_string(k + 1));
+    if (k > 0) {
+      EXPECT_LE(std::stoi(depth6[k][3]), std::stoi(depth6[k - 1][3]));
+      EXPECT_NE(depth6[k][4], depth6[k - 1][4]);
+    }
+  }
+  EXPECT_NE(depth6[0][4], depth6[2][4]);
+  EXPECT_EQ(answer.substr(9, depth6[0][4].length()), depth6[0][4].str());
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0);
+}
+
 TEST(UciSession, TheHandshakeNamesTheEngineAndEveryOption) {
   ScratchDirectory directory;
   InteractiveEngine engine(directory.path);
