@@ -376,6 +376,34 @@ TEST(UciSession, MultiPvShowsTheBestMovesRanked) {
   EXPECT_EQ(engine.finish(REPLY_MS), 0);
 }
 
+// The root move under way is shown once a second at most, and not in the
+// first second.
+TEST(UciSession, TheRootMoveLineComesOnceASecondAfterTheFirst) {
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  engine.send("uci");
+  ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  engine.send("position fen r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9");
+  const int64_t sent = now_ms();
+  engine.send("go infinite");
+  const std::regex root_move("^info depth [0-9]+ currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber [0-9]+$");
+  std::vector<int64_t> shown;
+  engine.read_until(
+      [&](const std::string& line) {
+        if (std::regex_match(line, root_move)) shown.push_back(now_ms() - sent);
+        return false;
+      },
+      3500);
+  engine.send("stop");
+  EXPECT_NE(engine.read_starting_with("bestmove", REPLY_MS), "");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GE(shown.front(), 1000);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i] - shown[i - 1], 950) << i;
+  EXPECT_LE(shown.size(), 4u);
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0);
+}
+
 TEST(UciSession, TheHandshakeNamesTheEngineAndEveryOption) {
   ScratchDirectory directory;
   InteractiveEngine engine(directory.path);
