@@ -7,6 +7,7 @@
 // the first line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -400,6 +401,37 @@ TEST(UciSession, TheRootMoveLineComesOnceASecondAfterTheFirst) {
   EXPECT_GE(shown.front(), 1000);
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i] - shown[i - 1], 950) << i;
   EXPECT_LE(shown.size(), 4u);
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0);
+}
+
+// GaviotaTbPath and GaviotaTbCache set the tables up: a 3-man ending is
+// then scored from them (tbhits in the info lines), and without a path not.
+TEST(UciSession, TheTablebaseOptionsBringTheTablesIn) {
+  const std::string tables = "/usr/share/gaviotatb/gtb4";
+  if (!std::filesystem::is_directory(tables)) GTEST_SKIP() << "Debian's gaviotatb package is not installed";
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  engine.send("uci");
+  ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  const std::regex hits("^info depth .* tbhits ([0-9]+) ");
+  const auto most_hits = [&](const std::string& path) {
+    engine.send("setoption name GaviotaTbPath value " + path);
+    engine.send("setoption name GaviotaTbCache value 4");
+    engine.send("ucinewgame");
+    engine.send("position fen 8/8/8/4k3/8/8/4KQ2/8 w - - 0 1");
+    const size_t from = engine.lines().size();
+    engine.send("go depth 6");
+    EXPECT_NE(engine.read_starting_with("bestmove", REPLY_MS), "");
+    uint64_t most = 0;
+    for (size_t i = from; i < engine.lines().size(); ++i) {
+      std::smatch m;
+      if (std::regex_search(engine.lines()[i], m, hits)) most = std::max<uint64_t>(most, std::stoull(m[1]));
+    }
+    return most;
+  };
+  EXPECT_GT(most_hits(tables), 0u);
+  EXPECT_EQ(most_hits("<empty>"), 0u);
   engine.send("quit");
   EXPECT_EQ(engine.finish(REPLY_MS), 0);
 }
