@@ -448,21 +448,24 @@ def _false_claim(line, position, later_moves):
         board = board.copy()
         board.push(move)
         candidates.append(board)
+    # The engine's words ("1/2-1/2 {50 moves rule}") and polyglot's, which claims for the UCI
+    # engines it speaks for ("1/2-1/2 {Draw by fifty-move rule}", "{Draw by insufficient material}").
+    words = reason.lower()
     for board in candidates:
         s = board.status()
-        if "mates" in reason:
+        if "mates" in words:
             if s["end"] == "checkmate" and result == ("0-1" if s["turn"] == chess_rules.WHITE else "1-0"):
                 return None
-        elif "Stalemate" in reason:
+        elif "stalemate" in words:
             if s["end"] == "stalemate" and result == "1/2-1/2":
                 return None
-        elif "repetition" in reason.lower():
+        elif "repetition" in words:
             if s["repetitions"] >= 3 and result == "1/2-1/2":
                 return None
-        elif "50 moves" in reason:
+        elif "50 moves" in words or "fifty-move" in words:
             if s["halfmoves"] >= 100 and result == "1/2-1/2":
                 return None
-        elif "Insufficient" in reason:
+        elif "insufficient" in words:
             if s["insufficient"] and result == "1/2-1/2":
                 return None
         else:
