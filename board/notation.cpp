@@ -105,6 +105,38 @@ std::string format_move(Move move) {
   return buffer;
 }
 
+Move parse_uci_move(std::string_view text) {
+  if (text.size() != 4 && text.size() != 5) return 0;
+  for (size_t i = 0; i < 4; i += 2)
+    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return 0;
+  const int32_t from = (text[1] - '1') * 8 + (text[0] - 'a');
+  const int32_t to = (text[3] - '1') * 8 + (text[2] - 'a');
+  if (text.size() == 4) return make_move(from, to);
+  switch (text[4]) {
+    case 'q':
+      return make_move(from, to, PROMOTE_QUEEN);
+    case 'r':
+      return make_move(from, to, PROMOTE_ROOK);
+    case 'b':
+      return make_move(from, to, PROMOTE_BISHOP);
+    case 'n':
+      return make_move(from, to, PROMOTE_KNIGHT);
+    default:
+      return 0;
+  }
+}
+
+std::string format_uci_move(Move move) {
+  static constexpr char PROMOTION_LETTERS[] = "qrbn";  // by kind, from PROMOTE_QUEEN on
+  std::string text;
+  text.push_back(file_letter(move_from(move)));
+  text.push_back(rank_digit(move_from(move)));
+  text.push_back(file_letter(move_to(move)));
+  text.push_back(rank_digit(move_to(move)));
+  if (is_promotion(move)) text.push_back(PROMOTION_LETTERS[(move_kind(move) - PROMOTE_QUEEN) >> 12]);
+  return text;
+}
+
 void append_san(std::string& buffer, Move move, const MoveList& list, const Position& position) {
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/position.h"
 
@@ -24,6 +25,15 @@ Move parse_move(std::string& text, int32_t side);
 constexpr int32_t MOVE_TEXT_SIZE = 6;
 void format_move(Move move, char* buffer);
 std::string format_move(Move move);
+
+// The long algebraic form of UCI: the two squares and, for a promotion, the
+// new piece's lower-case letter (e7e8q); castling is the king's move (e1g1),
+// en passant the pawn's. No castling words, no upper case, no marks.
+// parse_uci_move returns 0 when the text is not of that form; the move is
+// not checked against any position (its kind is NORMAL or a promotion: the
+// listed move of a position supplies castling and en passant).
+Move parse_uci_move(std::string_view text);
+std::string format_uci_move(Move move);
 
 // Appends the algebraic notation of move and one blank. list holds the moves
 // of position, the position before the move. Appends nothing when the move

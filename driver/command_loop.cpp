@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include <unistd.h>
 
@@ -583,12 +584,17 @@ int32_t result_code(std::string_view result, int32_t engine_side) {
   return (engine_side == 0) == white_won ? BOOK_WIN : BOOK_LOSS;
 }
 
-int run_command_loop(Engine& engine, XboardState& state, std::FILE* input) {
+int run_command_loop(Engine& engine, XboardState& state, std::FILE* input, const ConsoleLine* first_line) {
   Session session{engine, state, input};
   std::string original;
   bool too_long = false;
+  bool line_given = first_line != nullptr;
+  if (line_given) {
+    original = first_line->text;
+    too_long = first_line->too_long;
+  }
   // The end of input ends the program as QUIT does.
-  while (read_console_line(input, original, COMMAND_LINE_LIMIT, too_long)) {
+  while (std::exchange(line_given, false) || read_console_line(input, original, COMMAND_LINE_LIMIT, too_long)) {
     const std::string upper = upper_case(original);
     if (too_long) {
       report_unknown(upper);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "driver/xboard_state.h"
+#include "platform/console_input.h"
 
 class Engine;
 
@@ -17,8 +18,10 @@ class Engine;
 constexpr size_t COMMAND_LINE_LIMIT = 151;
 
 // Runs the loop on the given input until QUIT or the end of input, on the
-// engine and the front end's state; returns the program's exit status.
-int run_command_loop(Engine& engine, XboardState& state, std::FILE* input);
+// engine and the front end's state; returns the program's exit status. A
+// first line read already (to tell the protocol) is handled before the
+// input is read.
+int run_command_loop(Engine& engine, XboardState& state, std::FILE* input, const ConsoleLine* first_line = nullptr);
 
 // LEVEL's arguments (the text after the keyword). Returns false when they
 // cannot be read; fields converted before the failure keep their values.

@@ -22,8 +22,13 @@ Engine::~Engine() {
   destroy_game(game);
 }
 
-int32_t Engine::allocate_tables(int32_t exponent) {
-  const int32_t used = shared.tt.allocate(exponent);
+int32_t Engine::allocate_tables(int32_t exponent) { return give_workers_pawn_tables(shared.tt.allocate(exponent)); }
+
+int32_t Engine::allocate_tables_exactly(int32_t exponent) {
+  return give_workers_pawn_tables(shared.tt.allocate_exactly(exponent));
+}
+
+int32_t Engine::give_workers_pawn_tables(int32_t used) {
   if (used < 0) {
     table_exponent_ = 0;
     return -1;
@@ -108,6 +113,12 @@ void Engine::set_countdowns(int32_t target_ticks, int32_t max_ticks) {
   shared.hard_ticks.store(max_ticks);
   if (target_ticks <= 0) shared.time_up.store(1);
   if (max_ticks <= 0) shared.search_abort.store(1);
+}
+
+void Engine::set_deadlines(uint32_t origin, int32_t target_ms, int32_t max_ms) {
+  shared.deadline_origin.store(origin);
+  shared.deadline_target_ms.store(target_ms);
+  shared.deadline_max_ms.store(max_ms);
 }
 
 void Engine::clear_table_for_new_game() {

@@ -39,6 +39,9 @@ class Engine {
   // sized from it. Returns the exponent used, or -1 when memory is short
   // (no table then). No search may be running.
   int32_t allocate_tables(int32_t exponent);
+  // The same with the exponent as it stands, within the table's bounds
+  // (2^13 to 2^24 entries): UCI's Hash option.
+  int32_t allocate_tables_exactly(int32_t exponent);
   // Sets the number of search threads, 1 to 64 (out of range: clamped):
   // the main worker and n - 1 helpers, each with its own tables. Returns the
   // number now searching. No search may be running.
@@ -72,6 +75,11 @@ class Engine {
   // now: a pondering search that the opponent's predicted move turned into
   // a timed one.
   void set_countdowns(int32_t target_ticks, int32_t max_ticks);
+  // The millisecond deadlines of a search on the millisecond clock
+  // (SearchLimits::deadline_clock): the target and maximum time in
+  // milliseconds after origin (a tick_ms value), NO_DEADLINE for none. Set
+  // before such a search starts, and again while it runs (a ponder hit).
+  void set_deadlines(uint32_t origin, int32_t target_ms, int32_t max_ms);
 
   // What the search thread's job does first: a stop requested after this
   // point ends the search. (The job clears search_abort, then reads
@@ -98,6 +106,7 @@ class Engine {
 
  private:
   static void run_job(void* engine);
+  int32_t give_workers_pawn_tables(int32_t used);
   void clear_table_for_new_game();
 
   std::vector<std::unique_ptr<SearchWorker>> workers_;

@@ -2,8 +2,9 @@
 #include <csignal>
 #include <cstdio>
 
-#include "driver/command_loop.h"
+#include "driver/configuration.h"
 #include "driver/engine.h"
+#include "driver/protocol_choice.h"
 #include "driver/startup.h"
 #include "driver/xboard_state.h"
 
@@ -17,8 +18,10 @@ int main(int argc, char** argv) {
   // whole run.
   Engine engine;
   XboardState state;
-  int status = start_engine(engine, state, argc, argv);
-  if (status == ENGINE_STARTED) status = run_command_loop(engine, state, stdin);
+  StartupSettings settings;
+  int status = start_engine(engine, state, argc, argv, &settings);
+  // The first line tells the protocol: UCI, or xboard.
+  if (status == ENGINE_STARTED) status = run_session(engine, state, settings, stdin);
   engine.stop();
   end_engine();
   return status;

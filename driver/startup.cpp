@@ -1,11 +1,16 @@
 #include "driver/startup.h"
 
+#include <cstring>
+#include <string_view>
+#include <vector>
+
 #include "board/game.h"
 #include "board/notation.h"
 #include "driver/book.h"
 #include "driver/engine.h"
 #include "driver/file_locations.h"
 #include "driver/game_log.h"
+#include "driver/search_bench.h"
 #include "driver/search_thread.h"
 #include "driver/startup_report.h"
 #include "platform/output.h"
@@ -29,6 +34,7 @@ constexpr uint8_t BANNER_START_BEFORE_PREVIOUS = 0x5A;
 constexpr uint8_t BANNER_START_PREVIOUS = 0xA5;
 constexpr size_t BANNER_MAX_BYTES = 255;
 constexpr size_t ENGINE_NAME_LENGTH = 12;
+constexpr char BENCH_COMMAND[] = "bench";
 }  // namespace
 
 const uint8_t STORED_BANNER[] = {
@@ -108,7 +114,7 @@ void answer_long_option(LongOption option, const EngineFiles& files, int argc, c
 
 }  // namespace
 
-int start_engine(Engine& engine, XboardState& state, int argc, char** argv) {
+int start_engine(Engine& engine, XboardState& state, int argc, char** argv, StartupSettings* used_settings) {
   tb_ready = 0;
 
   const EngineFiles files = find_engine_files();
@@ -116,6 +122,13 @@ int start_engine(Engine& engine, XboardState& state, int argc, char** argv) {
   if (long_option != LongOption::NO_LONG_OPTION) {
     answer_long_option(long_option, files, argc, argv);
     return 0;
+  }
+  // trevask bench: the search benchmark, for testing frameworks that read
+  // the node count from the engine itself; nothing else of start-up.
+  if (argc >= 2 && std::strcmp(argv[1], BENCH_COMMAND) == 0) {
+    use_english_piece_letters();
+    const std::vector<std::string_view> arguments(argv + 2, argv + argc);
+    return run_search_bench(engine, arguments, stdout, "trevask", true);
   }
 
   open_game_log(files.log);
@@ -141,6 +154,7 @@ int start_engine(Engine& engine, XboardState& state, int argc, char** argv) {
 
   state.engine_name = show_banner();
   init_tablebases(settings);
+  if (used_settings != nullptr) *used_settings = settings;
   return ENGINE_STARTED;
 }
 

@@ -19,8 +19,10 @@ constexpr int ENGINE_STARTED = -1;
 // command line (which may analyse a file and end), the search threads, the
 // banner, the tablebases. --help and --version answer before the game log
 // is opened, and end. Returns ENGINE_STARTED, or the exit status when the
-// program is to end without the command loop.
-int start_engine(Engine& engine, XboardState& state, int argc, char** argv);
+// program is to end without the command loop. used_settings, when given,
+// receives the settings start-up went by (the UCI options' defaults).
+int start_engine(Engine& engine, XboardState& state, int argc, char** argv,
+                 StartupSettings* used_settings = nullptr);
 // Releases what start_engine set up besides the engine itself (the log, the
 // tablebases); called once, whatever way the program ends.
 void end_engine();

@@ -26,6 +26,36 @@ struct ClockSettings {
 // interface, which counts the time as its own clock shows it.
 constexpr int32_t SECONDS_PER_MOVE_MARGIN = 2;
 
+// The engine's clock as the budget reads it, whichever protocol told it.
+struct ClockView {
+  int32_t own_clock = 0;   // tenths of a second left
+  // The moves to play before the clock is filled again (at least 1), or 0
+  // when there is no move count (sudden death, perhaps with an increment).
+  int32_t moves_left = 0;
+  // With a move count, no search takes more than this (tenths); xboard's
+  // twice the control's average time per move.
+  int32_t per_move_cap = INT32_MAX;
+  int32_t increment = 0;   // tenths of a second per move
+  // Without a move count and without an increment: whether the game is one
+  // of at most seven minutes (its base time), which budgets without the
+  // ten-second reserve.
+  bool short_game = false;
+};
+
+// The target and maximum time of a search, in tenths of a second.
+struct TimeBudget {
+  int32_t target_ticks = 0;
+  int32_t max_ticks = 0;
+};
+
+// The budget of the next search from the clock: with a move count, what is
+// left shared over the moves left; without, a fortieth of it, plus the
+// increment.
+TimeBudget clock_budget(const ClockView& clock);
+// xboard's clock: the settings of LEVEL, TIME and OTIM, and the moves
+// already played in the Game for a move-count control.
+ClockView xboard_clock_view(const Game& game, const ClockSettings& clock);
+
 // Sets the Game's depth limit, target time and maximum time for the next
 // search from the clock settings (tenths of a second). With a time per move,
 // target and maximum are that time less the margin (at least a tick), the

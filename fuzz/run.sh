@@ -9,13 +9,13 @@
 #   fuzz/run.sh --list
 #
 # BUILD_DIR was configured with -DTREVASK_FUZZ=ON and clang++; targets are
-# named without their fuzz_ prefix (command_loop fen full_fen
+# named without their fuzz_ prefix (command_loop uci_loop fen full_fen
 # position_file game_file configuration book); all of them by default, and
 # --list prints their names. A fuzzer uses one core: FUZZ_JOBS targets (the number of
 # cores by default) run at a time, each for the full seconds.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-all_targets=(command_loop fen full_fen position_file game_file configuration book)
+all_targets=(command_loop uci_loop fen full_fen position_file game_file configuration book)
 if [ "${1:-}" = "--list" ]; then
   echo "${all_targets[*]}"
   exit 0
@@ -38,6 +38,7 @@ mkdir -p "$artifacts" "$work"
 options_for() {
   case "$1" in
     command_loop) echo "-max_len=1024 -len_control=10 -timeout=60 -dict=$top/fuzz/command_loop.dict" ;;
+    uci_loop) echo "-max_len=2048 -len_control=10 -timeout=60 -dict=$top/fuzz/uci_loop.dict" ;;
     fen) echo "-max_len=256 -timeout=20" ;;
     full_fen) echo "-max_len=256 -timeout=20" ;;
     position_file) echo "-max_len=2048 -timeout=20" ;;

@@ -13,6 +13,13 @@
 // false at the end of input when no character was read.
 bool read_console_line(std::FILE* stream, std::string& line, size_t limit, bool& too_long);
 
+// A line read ahead of the loop that handles it (the first line of a
+// session, read to tell the protocol), as read_console_line left it.
+struct ConsoleLine {
+  std::string text;
+  bool too_long = false;
+};
+
 // The text as it may be shown back to the interface: every control byte
 // (other than a tab) is written as \xNN, so that nothing that is not a
 // printable part of the line goes out raw.

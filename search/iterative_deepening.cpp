@@ -1,6 +1,7 @@
 #include "search/iterative_deepening.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "board/apply.h"
 #include "board/keys.h"
@@ -38,10 +39,10 @@ int32_t root_move_score(SearchWorker& w, int32_t side, Move move, int32_t flags,
   return -search_root_move(w, side, move, flags, depth_plies, -beta, -alpha, position);
 }
 
-// The main worker's thinking line: the iteration, the score, the nodes of
-// every thread since the first iteration began, the display variation.
-void report_thinking(SearchWorker& w, int32_t depth, int32_t score, int32_t bound, uint64_t start_nodes) {
-  if (w.reporter == nullptr) return;
+// A report of the main worker: the iteration, the score, the nodes of
+// every thread since the first iteration began, the table's fill and the
+// tablebase hits of every thread.
+ThinkingReport make_report(const SearchWorker& w, int32_t depth, int32_t score, int32_t bound, uint64_t start_nodes) {
   ThinkingReport report;
   report.depth = depth;
   report.seldepth = w.seldepth;
@@ -49,6 +50,16 @@ void report_thinking(SearchWorker& w, int32_t depth, int32_t score, int32_t boun
   report.bound = bound;
   report.nodes = w.shared.total_nodes() - start_nodes;
   report.elapsed_ms = elapsed_ms(w);
+  report.hashfull = w.shared.tt.permill_full();
+  for (const SearchWorker* worker : w.shared.workers)
+    report.tablebase_hits += worker->tablebase_hits.load(std::memory_order_relaxed);
+  return report;
+}
+
+// The main worker's thinking line, with the display variation.
+void report_thinking(SearchWorker& w, int32_t depth, int32_t score, int32_t bound, uint64_t start_nodes) {
+  if (w.reporter == nullptr) return;
+  ThinkingReport report = make_report(w, depth, score, bound, start_nodes);
   {
     LockGuard guard(w.pv_lock);
     report.pv = w.display_pv;
@@ -74,18 +85,124 @@ bool helper_skips(int32_t helper, int32_t depth) {
   return ((depth + SKIP_PHASE[k]) / SKIP_SIZE[k]) % 2 != 0;
 }
 
-// What every search of a worker starts with.
+// What every search of a worker starts with. With a node limit, the
+// worker's first node looks at it.
 void start_worker(SearchWorker& w, bool fresh) {
   w.completed_depth = 0;
   w.root_score.store(NO_SCORE);
   w.node_count.store(0);
   w.seldepth = 0;
-  w.tablebase_hits = 0;
+  w.tablebase_hits.store(0);
+  w.next_node_check = w.shared.max_nodes == 0 ? UINT64_MAX : 1;
   w.played_book_move = false;
   w.search_start_tick.store(tick_ms());
   if (fresh) clear_pv(w);
   w.start_evaluation_context();
 }
+
+// Whether score is the side to move's mate in at most `moves` moves (a side
+// mated at ply p scores p - MATE_SCORE: a mate in (p + 1) / 2 moves).
+bool mate_found_within(int32_t score, int32_t moves) {
+  return moves > 0 && score > MATE_BAND && score <= MATE_SCORE && (MATE_SCORE - score + 1) / 2 <= moves;
+}
+
+// A root move as the restriction to chosen moves compares it: without the
+// ILLEGAL flag and the score.
+constexpr Move ROOT_MOVE_BITS = MOVE_MASK & ~ILLEGAL;
+
+bool among(Move move, const std::vector<Move>& moves) {
+  for (Move m : moves)
+    if ((m & ROOT_MOVE_BITS) == (move & ROOT_MOVE_BITS)) return true;
+  return false;
+}
+
+// Flags the legal root moves that are not among `allowed` as never to be
+// searched, unless that would leave none; returns the moves it flagged.
+std::vector<Move> restrict_root_moves(MoveList& list, const std::vector<Move>& allowed) {
+  std::vector<Move> left_out;
+  if (allowed.empty()) return left_out;
+  bool any = false;
+  for (int32_t i = 0; list[i] != 0; ++i)
+    if ((list[i] & ILLEGAL) == 0 && among(list[i], allowed)) any = true;
+  if (!any) return left_out;
+  for (int32_t i = 0; list[i] != 0; ++i)
+    if ((list[i] & ILLEGAL) == 0 && !among(list[i], allowed)) {
+      left_out.push_back(list[i] & ROOT_MOVE_BITS);
+      list[i] |= ILLEGAL;
+    }
+  return left_out;
+}
+
+// Gives the moves that restrict_root_moves flagged their place back.
+void lift_restriction(MoveList& list, const std::vector<Move>& left_out) {
+  if (left_out.empty()) return;
+  for (int32_t i = 0; list[i] != 0; ++i)
+    if (among(list[i], left_out)) list[i] &= ~ILLEGAL;
+}
+
+// The variation of the chain of ply 1: the root move searched last and the
+// line below it.
+PvLine chain_pv(SearchWorker& w) {
+  PvLine line = {};
+  int32_t n = 0;
+  for (const PvNode* node = w.pv.chain(1); node != nullptr && node->move != 0 && n < PV_MAX_MOVES; node = node->next)
+    line[n++] = node->move;
+  return line;
+}
+
+// The stored and the display variation become `line`.
+void publish_line(SearchWorker& w, const PvLine& line) {
+  LockGuard guard(w.pv_lock);
+  w.stored_pv = line;
+  w.display_pv = line;
+}
+
+int32_t count_searchable(const MoveList& list) {
+  int32_t n = 0;
+  for (int32_t i = 0; list[i] != 0; ++i)
+    if ((list[i] & ILLEGAL) == 0) ++n;
+  return n;
+}
+
+// What both root searches do before their first iteration: the ordering
+// tables of a fresh search, and the single reply or the pre-search that
+// orders the moves (a search that goes on from pondering tries the stored
+// variation's move first). Returns the depth at which deepening stops.
+int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Position& position, bool fresh,
+                     SearchProgress& progress) {
+  if (fresh) {
+    w.ordering.age_history();
+    w.ordering.clear_countermoves();
+    w.ordering.clear_killers();
+  }
+  w.current_root_move.store(0);
+
+  // A single legal move is searched only to depth 2; otherwise the
+  // pre-search orders the moves.
+  if (single_reply(root_list)) return SINGLE_REPLY_MAX_ITERATION;
+  progress.easy = root_presearch(w, side, root_list, position);
+  if (!fresh) {
+    Move first_pv_move;
+    {
+      LockGuard guard(w.pv_lock);
+      first_pv_move = w.stored_pv[0];
+    }
+    if (first_pv_move != 0) move_to_front(first_pv_move, root_list);
+  }
+  return MAX_ITERATION;
+}
+
+int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_list, const SearchLimits& limits,
+                                 Position& position, int32_t& depth_reached);
+
+// Takes a search's node limit away when the search returns.
+struct NodeLimitScope {
+  SearchShared& shared;
+  ~NodeLimitScope() {
+    shared.max_nodes = 0;
+    for (SearchWorker* worker : shared.workers) worker->next_node_check = UINT64_MAX;
+  }
+};
 
 }  // namespace
 
@@ -130,14 +247,7 @@ void move_to_front(Move move, MoveList& list) {
     }
 }
 
-void publish_pv(SearchWorker& w) {
-  LockGuard guard(w.pv_lock);
-  w.stored_pv.fill(0);
-  int32_t n = 0;
-  for (const PvNode* node = w.pv.chain(1); node != nullptr && node->move != 0 && n < PV_MAX_MOVES; node = node->next)
-    w.stored_pv[n++] = node->move;
-  w.display_pv = w.stored_pv;
-}
+void publish_pv(SearchWorker& w) { publish_line(w, chain_pv(w)); }
 
 void clear_pv(SearchWorker& w) {
   {
@@ -196,38 +306,18 @@ int32_t root_presearch(SearchWorker& w, int32_t side, MoveList& root_list, Posit
 
 int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, const SearchLimits& limits,
                           Position& position, int32_t& depth_reached) {
-  SearchShared& shared = w.shared;
   const bool main = w.is_main();
+  // Several lines are the main worker's search; the helpers fill the table
+  // with the ordinary one.
+  if (main && limits.pv_lines > 1) return several_lines_iterations(w, side, root_list, limits, position, depth_reached);
+  SearchShared& shared = w.shared;
   const int32_t window = limits.window;
   const bool fresh = limits.fresh;
   int32_t alpha = 0;  // the running score
   int32_t depth = limits.start_depth;
 
-  // The ordering tables and the bookkeeping.
-  if (fresh) {
-    w.ordering.age_history();
-    w.ordering.clear_countermoves();
-    w.ordering.clear_killers();
-  }
   SearchProgress progress;
-  w.current_root_move.store(0);
-
-  // A single legal move is searched only to depth 2; otherwise the
-  // pre-search orders the moves.
-  int32_t max_iteration = MAX_ITERATION;
-  if (single_reply(root_list)) {
-    max_iteration = SINGLE_REPLY_MAX_ITERATION;
-  } else {
-    progress.easy = root_presearch(w, side, root_list, position);
-    if (!fresh) {
-      Move first_pv_move;
-      {
-        LockGuard guard(w.pv_lock);
-        first_pv_move = w.stored_pv[0];
-      }
-      if (first_pv_move != 0) move_to_front(first_pv_move, root_list);
-    }
-  }
+  const int32_t max_iteration = prepare_root(w, side, root_list, position, fresh, progress);
 
   // The iterations. A helper plants no variation into the shared table: the
   // main worker's is the one to follow.
@@ -286,6 +376,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
       if (main) pv_to_table(w, side, position);
       first_done = true;
       report_thinking(w, depth, v, SCORE_EXACT, start_nodes);
+      if (main && mate_found_within(alpha, limits.mate_moves)) shared.search_abort.store(1);
 
       bool stopped = main && should_stop(shared, alpha - previous, depth, progress) != 0;
       if (!stopped && shared.search_abort.load(std::memory_order_relaxed) != 0) {
@@ -329,6 +420,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
           if (main) pv_to_table(w, side, position);
           root_list[i] = with_score(candidate, v);
           report_thinking(w, depth, v, SCORE_EXACT, start_nodes);
+          if (main && mate_found_within(alpha, limits.mate_moves)) shared.search_abort.store(1);
         }
         if (main && should_stop(shared, alpha - previous, depth, progress) != 0) stopped = true;
       }
@@ -357,17 +449,168 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
   return w.root_score.load();
 }
 
+namespace {
+
+// One of the best root moves of an iteration of the search of several
+// lines: its exact score and its principal variation.
+struct RootLine {
+  Move move = 0;
+  int32_t score = 0;
+  PvLine pv = {};
+};
+
+// Puts the lines' moves first in the root list, in their rank, and the other
+// entries after them, highest score first (each stable).
+void rank_lines_first(MoveList& list, const std::vector<RootLine>& lines) {
+  const auto rank = [&lines](Move m) {
+    for (size_t k = 0; k < lines.size(); ++k)
+      if (lines[k].move == (m & MOVE_MASK)) return static_cast<int32_t>(k);
+    return static_cast<int32_t>(lines.size());
+  };
+  std::stable_sort(list.begin(), list.begin() + list_length(list), [&rank](Move a, Move b) {
+    const int32_t ra = rank(a);
+    const int32_t rb = rank(b);
+    return ra != rb ? ra < rb : move_score(a) > move_score(b);
+  });
+}
+
+// The root search of several lines. Every iteration searches the first
+// `pv_lines` searchable moves of the list (the best lines of the iteration
+// before, in their rank) with the full window; each later move is tried with
+// a null window at the score of the worst line kept and, when it beats
+// that, searched again with the window open upwards, and takes that line's
+// place. So every line kept has its exact score and its own variation, and
+// every other move is known to be no better than the worst of them. The
+// lines are reported ranked when the iteration ends (or is cut short); the
+// time is kept as in the ordinary search, with the best line's score as the
+// running score and a change of the best line's move as a new best move.
+int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_list, const SearchLimits& limits,
+                                 Position& position, int32_t& depth_reached) {
+  SearchShared& shared = w.shared;
+  const bool fresh = limits.fresh;
+  int32_t depth = limits.start_depth;
+  int32_t best = 0;  // the best line's score: the running score
+  SearchProgress progress;
+  const int32_t max_iteration = prepare_root(w, side, root_list, position, fresh, progress);
+  const int32_t wanted =
+      std::min(std::min(limits.pv_lines, MOST_PV_LINES), count_searchable(root_list));
+
+  const uint64_t start_nodes = shared.total_nodes();
+  int32_t previous = limits.guess;
+  bool first_iteration = true;
+  while (shared.search_abort.load(std::memory_order_relaxed) == 0) {
+    if (!(fresh && first_iteration)) pv_to_table(w, side, position);
+    first_iteration = false;
+    if (depth >= max_iteration || is_mate_score(best)) break;
+
+    progress.changes = 0;
+    progress.complete = 0;
+    reset_root_scores(root_list);
+    int32_t first = 0;
+    while (root_list[first] != 0 && (root_list[first] & ILLEGAL) != 0) ++first;
+    if (root_list[first] == 0) break;
+
+    const int32_t length = list_length(root_list);
+    position.ply = 0;
+    w.iteration_depth.store(depth);
+    w.extension_ply_limit = std::min(2 * depth - 1, PV_MAX_PLY);
+    w.root_move_count.store(length);
+    std::vector<RootLine> lines;  // ranked, the best first
+    Move leader = 0;              // the best line's move in this iteration
+    int32_t number = 0;           // root moves taken up in this iteration
+
+    // An abort anywhere below comes back here.
+    try {
+      bool stopped = false;
+      for (int32_t i = first; !stopped; ++i) {
+        if (root_list[i] == 0 || shared.search_abort.load(std::memory_order_relaxed) != 0) {
+          progress.complete = 1;
+          break;
+        }
+        const Move m = root_list[i];
+        if (m & ILLEGAL) continue;
+        ++number;
+        w.current_root_move.store(m & MOVE_MASK);
+        w.root_moves_left.store(length - i - 1);
+        report_root_move(w, depth, m, number);
+        const uint32_t started = tick_ms();
+        int32_t v;
+        bool kept;
+        if (static_cast<int32_t>(lines.size()) < wanted) {
+          v = root_move_score(w, side, m, LEFTMOST, depth - 1, -INFINITE_SCORE, INFINITE_SCORE, position);
+          kept = true;
+        } else {
+          const int32_t worst = lines.back().score;
+          v = root_move_score(w, side, m, 0, depth - 1, worst, worst + 1, position);
+          kept = v > worst;
+          if (kept) {
+            v = root_move_score(w, side, m, LEFTMOST, depth - 1, worst, INFINITE_SCORE, position);
+            kept = v > worst;
+          }
+        }
+        if (number == 1) progress.first_move_seconds = static_cast<int32_t>((tick_ms() - started) / 1000);
+        root_list[i] = with_score(m, v);
+        if (kept) {
+          RootLine line{m & MOVE_MASK, v, chain_pv(w)};
+          auto place = std::find_if(lines.begin(), lines.end(), [v](const RootLine& l) { return l.score < v; });
+          lines.insert(place, line);
+          if (static_cast<int32_t>(lines.size()) > wanted) lines.pop_back();
+          if (lines.front().move != leader) {
+            if (leader != 0) {
+              ++progress.changes;
+              ++progress.changes_total;
+            }
+            leader = lines.front().move;
+          }
+          best = lines.front().score;
+          w.root_score.store(best);
+          publish_line(w, lines.front().pv);
+          pv_to_table(w, side, position);
+          if (mate_found_within(best, limits.mate_moves)) shared.search_abort.store(1);
+        }
+        if (should_stop(shared, best - previous, depth, progress) != 0) stopped = true;
+      }
+    } catch (const SearchAborted&) {
+    }
+
+    // End of the iteration: the lines found at this depth, ranked; the
+    // decision to stop as in the ordinary search.
+    if (!lines.empty()) {
+      rank_lines_first(root_list, lines);
+      if (w.reporter != nullptr)
+        for (size_t k = 0; k < lines.size(); ++k) {
+          ThinkingReport report = make_report(w, depth, lines[k].score, SCORE_EXACT, start_nodes);
+          report.pv = lines[k].pv;
+          report.line = static_cast<int32_t>(k) + 1;
+          w.reporter->thinking(report);
+        }
+      shared.search_abort.fetch_or(should_stop(shared, best - previous, depth, progress));
+      if (depth >= limits.depth_limit) shared.search_abort.store(1);
+      previous = best;
+      depth += 1;
+    }
+  }
+  depth_reached = depth - 1;
+  return w.root_score.load();
+}
+
+}  // namespace
+
 SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_t side, MoveList& root_list,
                                  const SearchLimits& limits, Position& position, const RepEntry* repetitions) {
   SearchShared& shared = w.shared;
   SearchResult result;
   shared.root_side = side;
 
-  // A new search.
+  // A new search, perhaps restricted to some of the root moves. Its node
+  // limit is its own: no later search (nor a node searched alone) sees it.
+  shared.max_nodes = limits.max_nodes;
+  const NodeLimitScope node_limit_scope{shared};
   start_worker(w, limits.fresh);
   compute_keys(position);
   w.copy_repetitions(repetitions);
   w.root_moves = root_list;
+  const std::vector<Move> left_out = restrict_root_moves(w.root_moves, limits.search_moves);
 
   // The opening book.
   if (limits.book && limits.book(w.root_moves, position) != 0) {
@@ -386,6 +629,7 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
     w.iteration_depth.store(0);
     w.played_book_move = true;
     root_list = w.root_moves;
+    lift_restriction(root_list, left_out);
     result.best = book_move;
     result.score = w.root_score.load();
     result.depth = limits.depth_limit;
@@ -396,7 +640,9 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
 
   // Evaluation tables, clock and table age, before any helper starts.
   prepare_evaluation(position, shared.eval_tables);
-  if (start_timer(shared, limits.target_ticks, limits.max_ticks) != 0) {
+  const int32_t timer_failed = limits.deadline_clock ? start_deadline_timer(shared)
+                                                     : start_timer(shared, limits.target_ticks, limits.max_ticks);
+  if (timer_failed != 0) {
     result.score = TIMER_FAILURE_SCORE;
     result.depth = limits.depth_limit;
     return result;
@@ -409,6 +655,7 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
     SearchLimits helper_limits = limits;
     helper_limits.fresh = true;
     helper_limits.book = nullptr;
+    helper_limits.pv_lines = 1;
     for (SearchWorker* helper : shared.workers)
       if (!helper->is_main()) start_worker(*helper, true);
     helpers->begin(side, w.root_moves, helper_limits, position, repetitions);
@@ -448,6 +695,7 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
     }
   }
   root_list = w.root_moves;
+  lift_restriction(root_list, left_out);
   result.best = root_list[0] & MOVE_MASK;
   {
     LockGuard guard(w.pv_lock);

@@ -98,6 +98,25 @@ constexpr int32_t TB_PAWNS = 0, TB_KNIGHTS = 1, TB_BISHOPS = 2, TB_ROOKS = 3, TB
 constexpr int32_t TB_KING_AT = 0, TB_QUEENS_AT = 1, TB_ROOKS_AT = 4, TB_BISHOPS_AT = 7, TB_KNIGHTS_AT = 10,
                   TB_PAWNS_AT = 13;
 
+// A worker compares the nodes of all workers with the search's node limit
+// at most this many of its own nodes apart; alone, it stops on the limit
+// exactly.
+constexpr uint64_t NODE_CHECK_INTERVAL = 1024;
+
+// The search's node limit, at one of the worker's check points: ends the
+// search when all workers together have reached it, else sets the next
+// check point.
+[[gnu::noinline]] void check_node_limit(SearchWorker& w, uint64_t n) {
+  const uint64_t total = w.shared.total_nodes();
+  const uint64_t limit = w.shared.max_nodes;
+  if (total >= limit) {
+    w.shared.search_abort.store(1);
+    throw SearchAborted{};
+  }
+  const uint64_t left = limit - total;
+  w.next_node_check = n + (left < NODE_CHECK_INTERVAL ? left : NODE_CHECK_INTERVAL);
+}
+
 inline void count_node(SearchWorker& w) {
   const uint64_t n = w.node_count.load(std::memory_order_relaxed) + 1;
   w.node_count.store(n, std::memory_order_relaxed);
@@ -106,6 +125,7 @@ inline void count_node(SearchWorker& w) {
     w.shared.search_abort.store(1);
     throw SearchAborted{};
   }
+  if (n >= w.next_node_check) [[unlikely]] check_node_limit(w, n);
 }
 
 // An exact score read from the table: mate scores are moved from the ply
@@ -445,7 +465,7 @@ template <int32_t Us>
     if (fill_tablebase_inputs(p, w.tablebase) == 0) return draw_value(w.shared, Us);
     const int32_t r = tb_probe(Us, -1, w.tablebase);
     if (r != TB_UNKNOWN) {
-      ++w.tablebase_hits;
+      w.tablebase_hits.store(w.tablebase_hits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
       int32_t score;
       if (r == 0)
         score = draw_value(w.shared, Us);

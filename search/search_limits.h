@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "board/position.h"
 
@@ -14,6 +15,10 @@ constexpr int32_t NO_GUESS = -32767;
 constexpr int32_t ASPIRATION_WINDOW = 200;
 // No score is known yet (the start of a search, a book move).
 constexpr int32_t NO_SCORE = 32761;
+// A millisecond deadline that is not set.
+constexpr int32_t NO_DEADLINE = INT32_MAX;
+// The most principal variations a search keeps and reports.
+constexpr int32_t MOST_PV_LINES = 16;
 
 // The opening book, as the search sees it: puts a book move first in the
 // root list and returns 1, or returns 0.
@@ -35,6 +40,30 @@ struct SearchLimits {
   bool fresh = true;
   // The book asked first, when there is one.
   BookProbe book;
+
+  // What a protocol may ask besides; the defaults ask nothing, and the
+  // search is then the one the fields above make it.
+  //
+  // The nodes of all threads together at which the search ends (0: no
+  // limit).
+  uint64_t max_nodes = 0;
+  // The search ends as soon as it has found a mate in this many moves or
+  // fewer for the side to move (0: no such limit).
+  int32_t mate_moves = 0;
+  // The root moves the search may choose from (empty: all of them). Moves
+  // that are not legal in the root list are ignored, and a list that leaves
+  // no legal move restricts nothing.
+  std::vector<Move> search_moves;
+  // The number of best root moves that get a score of their own and are
+  // reported ranked, each with its principal variation (1: the ordinary
+  // search); at most MOST_PV_LINES.
+  int32_t pv_lines = 1;
+  // The clock that ends the search: false, the 100 ms timer counting
+  // target_ticks and max_ticks down; true, the millisecond deadlines of the
+  // shared state (SearchShared::deadline_*), which the front end sets before
+  // the search starts and may change while it runs. target_ticks and
+  // max_ticks are not read then.
+  bool deadline_clock = false;
 };
 
 struct SearchResult {

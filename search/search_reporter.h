@@ -21,7 +21,12 @@ struct ThinkingReport {
   int32_t bound = SCORE_EXACT;
   uint64_t nodes = 0;     // since the first iteration began, all threads together
   uint32_t elapsed_ms = 0;  // since the search began
-  PvLine pv = {};         // the display variation
+  PvLine pv = {};         // the display variation, or the line's own
+  // The line's rank among the best root moves (1 for the best); only a
+  // search of several lines reports others.
+  int32_t line = 1;
+  int32_t hashfull = 0;   // the transposition table's fill, in thousandths
+  uint64_t tablebase_hits = 0;  // of all threads in this search
 };
 
 class SearchReporter {

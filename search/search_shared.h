@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eval/root_preparation.h"
+#include "search/search_limits.h"
 #include "search/transposition.h"
 
 class SearchWorker;
@@ -59,6 +60,20 @@ struct SearchShared {
   std::atomic<int32_t> hard_ticks{0};
   // The timer that counts them down (0: none).
   std::atomic<uint32_t> timer_id{0};
+
+  // The deadlines of a search on the millisecond clock: the target time and
+  // the maximum time, in milliseconds after deadline_origin (a tick_ms
+  // value), NO_DEADLINE when there is none. Only the front end writes them:
+  // before it starts such a search, and while it runs (a ponder hit); the
+  // millisecond timer reads them every millisecond and keeps the countdowns
+  // and the flags above in step.
+  std::atomic<uint32_t> deadline_origin{0};
+  std::atomic<int32_t> deadline_target_ms{NO_DEADLINE};
+  std::atomic<int32_t> deadline_max_ms{NO_DEADLINE};
+
+  // The nodes of all workers together at which the search ends (0: no
+  // limit); set before any worker starts.
+  uint64_t max_nodes = 0;
 
   // Written by the main thread's root preparation before any helper starts,
   // and only read while they run.

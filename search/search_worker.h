@@ -67,8 +67,12 @@ class SearchWorker {
   int32_t seldepth = 0;
   // Extensions and the hopeless reduction apply only up to this ply.
   int32_t extension_ply_limit = 0;
-  // Successful tablebase probes in this search.
-  uint64_t tablebase_hits = 0;
+  // Successful tablebase probes in this search. Only this worker writes
+  // it; the main worker's reports read every worker's.
+  std::atomic<uint64_t> tablebase_hits{0};
+  // The node count at which this worker next compares the nodes of all
+  // workers with the search's node limit (never when there is none).
+  uint64_t next_node_check = UINT64_MAX;
 
   // For tests and tools: when node_count reaches node_limit (0: never), the
   // node raises search_abort and abandons the search; on_node_limit, when

@@ -8,6 +8,8 @@
 #include "search/search_shared.h"
 
 constexpr uint32_t TIMER_PERIOD_MS = 100;
+// The millisecond clock of the protocols whose clocks count milliseconds.
+constexpr uint32_t DEADLINE_PERIOD_MS = 1;
 
 // Clears time_up, sets the countdowns and starts the timer. Returns 1 when
 // the timer cannot be created, else 0.
@@ -17,6 +19,17 @@ void stop_timer(SearchShared& shared);
 // The timer's routine: one tick of both countdowns of `shared`. Ticks of any
 // timer but its current one are ignored.
 void timer_tick(uint32_t timer_id, void* shared);
+
+// The millisecond clock instead of the 100 ms timer: clears time_up, brings
+// the countdowns and flags in step with the shared deadlines at once, and
+// starts a timer that does so every millisecond. Returns 1 when the timer
+// cannot be created, else 0. stop_timer stops it.
+int32_t start_deadline_timer(SearchShared& shared);
+// The deadlines at tick_ms() = now: the countdowns hold the tenths of a
+// second left before each deadline, as the 100 ms timer would count them
+// (UNLIMITED_TICKS without one); time_up is raised once the target time has
+// passed, search_abort once the maximum time has.
+void follow_deadlines(SearchShared& shared, uint32_t now);
 
 // What the root search has seen so far, for the stop decision.
 struct SearchProgress {

@@ -10,21 +10,24 @@
 
 namespace {
 
-constexpr int32_t SMALLEST_EXPONENT = 13;
 constexpr int32_t DEFAULT_EXPONENT = 21;
 constexpr int32_t BELOW_THIS_THE_DEFAULT = 19;
-constexpr int32_t LARGEST_EXPONENT = 24;
 constexpr uint32_t FULLNESS_SAMPLE = 1000;
 
 }  // namespace
 
 int32_t TranspositionTable::allocate(int32_t n) {
   if (n < BELOW_THIS_THE_DEFAULT) n = DEFAULT_EXPONENT;
-  if (n > LARGEST_EXPONENT) n = LARGEST_EXPONENT;
+  return allocate_exactly(n);
+}
+
+int32_t TranspositionTable::allocate_exactly(int32_t n) {
+  if (n < TT_SMALLEST_EXPONENT) n = TT_SMALLEST_EXPONENT;
+  if (n > TT_LARGEST_EXPONENT) n = TT_LARGEST_EXPONENT;
 
   // The old table goes first, so that its memory can serve the new one.
   release();
-  for (; n >= SMALLEST_EXPONENT; --n) {
+  for (; n >= TT_SMALLEST_EXPONENT; --n) {
     entries_ = static_cast<TtEntry*>(large_table_allocate((size_t{1} << n) * sizeof(TtEntry)));
     if (entries_ != nullptr) break;
   }
@@ -38,7 +41,7 @@ int32_t TranspositionTable::allocate(int32_t n) {
 int32_t TranspositionTable::exponent_for_megabytes(int32_t megabytes) {
   const uint64_t bytes = static_cast<uint64_t>(megabytes < 0 ? 0 : megabytes) << 20;
   int32_t n = BELOW_THIS_THE_DEFAULT;
-  while (n < LARGEST_EXPONENT && (uint64_t{2} << n) * sizeof(TtEntry) <= bytes) ++n;
+  while (n < TT_LARGEST_EXPONENT && (uint64_t{2} << n) * sizeof(TtEntry) <= bytes) ++n;
   return n;
 }
 

@@ -26,6 +26,10 @@ constexpr uint32_t TT_UPPER = 2;
 constexpr uint32_t TT_EXACT = 3;
 constexpr uint32_t TT_MOVE_ONLY = 4;
 
+// The bounds of a table's size: 2^13 to 2^24 entries.
+constexpr int32_t TT_SMALLEST_EXPONENT = 13;
+constexpr int32_t TT_LARGEST_EXPONENT = 24;
+
 struct alignas(16) TtEntry {
   std::atomic<uint64_t> key_word{0};
   std::atomic<uint64_t> data_word{0};
@@ -72,6 +76,10 @@ class TranspositionTable {
   // smaller exponents down to 13 while memory is short) and clears it.
   // Returns the exponent used, or -1 (no table then).
   int32_t allocate(int32_t n);
+  // The same with n as it stands, held only to the bounds of a table
+  // (TT_SMALLEST_EXPONENT..TT_LARGEST_EXPONENT): a size asked for in
+  // megabytes.
+  int32_t allocate_exactly(int32_t n);
   // The exponent of the largest table that fits in the given number of
   // megabytes, within the exponents allocate keeps as given (19 to 24):
   // fewer megabytes than the smallest of those tables takes give that one.

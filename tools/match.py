@@ -11,6 +11,12 @@ an Elo difference with its 95% interval.
   tools/match.sh --games 100 --tc 40/1 --concurrency 2
   tools/match.sh --opponent "/usr/games/fairymax" --games 20 --tc 0/2+1
   tools/match.sh --uci /usr/games/glaurung --games 10 --tc 40/1
+  tools/match.sh --trevask-uci --games 100 --tc 40/1       # Trevask in UCI mode through polyglot
+
+With --trevask-uci Trevask speaks UCI to polyglot, which speaks xboard to
+xboard (against an xboard opponent, or a UCI one through a polyglot of its
+own); the exit status of Trevask itself is recorded under polyglot and
+checked too.
 """
 
 import argparse
@@ -95,7 +101,10 @@ class Match:
         os.makedirs(workdir, exist_ok=True)
         opening_file = os.path.join(workdir, "opening.pgn")
         xg.write_opening(opening_file, opening)
-        trevask = xg.trevask_engine(self.args.engine, os.path.join(workdir, "trevask"), "Trevask")
+        if self.args.trevask_uci:
+            trevask = xg.trevask_uci_engine(self.args.engine, os.path.join(workdir, "trevask"), "Trevask")
+        else:
+            trevask = xg.trevask_engine(self.args.engine, os.path.join(workdir, "trevask"), "Trevask")
         # The engine reads its configuration and its book from its working directory; each pair
         # gets copies, since the book learns from results in place.
         for source, name in ((self.args.config, "trevask.cfg"), (self.args.book, "Trevask.bo2")):
@@ -105,10 +114,15 @@ class Match:
         run = xg.XboardRun(workdir, trevask, other, games, self.args.tc, ponder=self.args.ponder,
                            opening=opening_file, extra_options=self.adjudication())
         done_marker = os.path.join(workdir, "done")
+        played = False
         if self.args.resume and self.pair_done(run, games):
             run.outcome = "finished"
         else:
+            status_file = os.path.join(trevask.directory, "trevask.status")
+            if os.path.exists(status_file):
+                os.remove(status_file)
             run.run(display)
+            played = True
             if run.outcome == "finished":
                 with open(done_marker, "w") as f:
                     f.write("finished\n")
@@ -138,6 +152,12 @@ class Match:
                     "".join("\n  FAULT " + f for f in faults)))
             if run.outcome != "finished" and len(saved) >= games:
                 self.run_faults.append("pair %d: %s" % (pair + 1, "; ".join(run.faults)))
+            if self.args.trevask_uci and played:
+                codes = xg.engine_status(trevask.directory)
+                bad = [code for code in codes if code != 0 and code not in xg.OUTSIDE_ENDS]
+                if bad or not codes:
+                    self.run_faults.append("pair %d: Trevask under polyglot ended with status %s" % (
+                        pair + 1, codes or "(none recorded)"))
             self.log.flush()
             self.print_progress()
 
@@ -172,7 +192,8 @@ class Match:
     def report(self):
         wins, draws, losses = self.tally()
         n = wins + draws + losses
-        lines = ["Trevask vs %s, %d games at %s, concurrency %d" % (
+        lines = ["Trevask%s vs %s, %d games at %s, concurrency %d" % (
+            " (UCI, through polyglot)" if self.args.trevask_uci else "",
             self.opponent(os.path.join(self.out, "probe")).name, len(self.games), self.args.tc_text,
             self.args.concurrency)]
         lines.append("wins %d, draws %d, losses %d (from Trevask's side)" % (wins, draws, losses))
@@ -233,6 +254,8 @@ def main():
     parser.add_argument("--opponent", default=xg.FAIRYMAX,
                         help="an xboard engine's command (no blanks inside words; default Debian's fairymax)")
     parser.add_argument("--uci", help="a UCI engine's command, played through Debian's polyglot")
+    parser.add_argument("--trevask-uci", action="store_true",
+                        help="Trevask speaks UCI, through Debian's polyglot")
     parser.add_argument("--opponent-name", help="the opponent's name in the games")
     parser.add_argument("--games", type=int, default=100)
     parser.add_argument("--tc", default="40/1", help="MOVES/MINUTES[:SECONDS][+INCREMENT] (default 40/1)")

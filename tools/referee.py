@@ -14,9 +14,19 @@ rules checker.
 Reported per game and overall: the smallest clock each side had left after a
 move (the worst margin), time forfeits, illegal moves, false claims, crashes.
 
+With --protocol uci the engines speak UCI instead (the first line they read
+is "uci"): before every move "position startpos moves ..." and "go wtime
+btime winc binc [movestogo]" with the clocks in milliseconds and the exact
+increment; a side's clock runs from writing go (or ponderhit) to reading
+"bestmove". With --ponder an engine searches the expected reply ("go ponder")
+while the other thinks, and gets "ponderhit" when it comes, or "stop" (whose
+bestmove is not played) and a new search. UCI has no claims: the referee
+ends the games by the rules.
+
   tools/referee.py --tc 0:05+0.1 --games 10 --parallel 2
   tools/referee.py --tc 2+1 --games 4
   tools/referee.py --tc 40/1 --games 4
+  tools/referee.py --protocol uci --tc 0:05+0.1 --games 10 --parallel 2
 
 A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss and the
 increment in seconds (fractions allowed: the engine is told the increment as
@@ -270,16 +280,138 @@ class Game:
             self.result, self.reason = result, reason
 
 
+class UciGame(Game):
+    """The same game with engines that speak UCI."""
+
+    def milliseconds(self, side):
+        return max(1, int(self.clock[side] * 1000))
+
+    def go_words(self, mover):
+        words = "wtime %d btime %d winc %d binc %d" % (
+            self.milliseconds(0), self.milliseconds(1), int(self.increment * 1000), int(self.increment * 1000))
+        if self.moves_per_control:
+            words += " movestogo %d" % (self.moves_per_control - self.moves_made[mover] % self.moves_per_control)
+        return words
+
+    def position_command(self, extra=()):
+        return "position startpos moves " + " ".join([m.uci() for m in self.moves] + list(extra))
+
+    def play(self):
+        for engine in self.engines:
+            engine.send("setoption name Ponder value %s" % ("true" if self.ponder else "false"))
+            engine.send("ucinewgame")
+            engine.send("isready")
+            if self.await_word(engine, "readyok", 30) is None:
+                self.faults.append("%s engine did not answer isready (hang)" % engine.name)
+                self.finish("*", "hang")
+                return self
+        for move in self.opening:
+            self.moves_made[self.board.turn] += 1
+            self.push(move)
+        mover = self.board.turn
+        pondering = [None, None]    # the move each engine ponders on, while it does
+        while self.result is None:
+            engine = self.engines[mover]
+            expected = pondering[mover]
+            pondering[mover] = None
+            if expected is not None and self.moves and expected == self.moves[-1].uci():
+                started = time.monotonic()
+                engine.send("ponderhit")
+            else:
+                if expected is not None:
+                    engine.send("stop")
+                    if self.await_bestmove(engine, mover, time.monotonic(), unclocked=True) is None:
+                        break
+                engine.send(self.position_command())
+                started = time.monotonic()
+                engine.send("go " + self.go_words(mover))
+            reply = self.await_bestmove(engine, mover, started)
+            if reply is None:
+                break
+            arrival, text, ponder_move = reply
+            used = arrival - started
+            self.clock[mover] -= used
+            self.worst[mover] = min(self.worst[mover], self.clock[mover])
+            if self.clock[mover] < 0:
+                self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "%s loses on time" % "WB"[mover])
+                self.faults.append("time forfeit by %s (%.3f s over) at move %d" % (
+                    "White" if mover == 0 else "Black", -self.clock[mover], self.board.fullmove))
+                break
+            move = self.board.parse_coordinate(text)
+            if move is None:
+                self.faults.append("illegal move '%s' by %s in %s" % (text, "WB"[mover], self.board.fen()))
+                self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "illegal move")
+                break
+            self.push(move)
+            self.moves_made[mover] += 1
+            self.clock[mover] += self.increment
+            if self.moves_per_control and self.moves_made[mover] % self.moves_per_control == 0:
+                self.clock[mover] += self.base
+            if self.adjudicate():
+                break
+            if self.ponder and ponder_move is not None:
+                after = self.board.copy()
+                if after.parse_coordinate(ponder_move) is None:
+                    self.faults.append("illegal ponder move '%s' by %s in %s" % (ponder_move, "WB"[mover], after.fen()))
+                else:
+                    engine.send(self.position_command([ponder_move]))
+                    engine.send("go ponder " + self.go_words(mover))
+                    pondering[mover] = ponder_move
+            mover = 1 - mover
+        for side, engine in enumerate(self.engines):
+            if pondering[side] is not None and engine.alive():
+                engine.send("stop")
+                self.await_bestmove(engine, side, time.monotonic(), unclocked=True)
+        return self
+
+    def await_word(self, engine, word, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            arrival, line = engine.next_line(max(0.01, deadline - time.monotonic()))
+            if line is None:
+                return None
+            if line.strip() == word:
+                return arrival
+
+    def await_bestmove(self, engine, mover, started, unclocked=False):
+        """(arrival, move, ponder move or None) of the next bestmove line, or None after a hang or a crash."""
+        while True:
+            limit = 10 if unclocked else self.clock[mover] - (time.monotonic() - started) + 10
+            arrival, line = engine.next_line(max(0.01, limit))
+            if line is None:
+                if arrival is None:
+                    self.faults.append("%s did not answer within its time and 10 s more (hang)" % "WB"[mover])
+                    self.finish("0-1" if mover == 0 else "1-0", "hang")
+                else:
+                    self.faults.append("%s engine ended during the game (crash, status %s)" % (
+                        "WB"[mover], engine.process.wait()))
+                    self.finish("0-1" if mover == 0 else "1-0", "crash")
+                return None
+            words = line.split()
+            if words and words[0] == "bestmove":
+                if len(words) < 2:
+                    self.faults.append("a bestmove without a move from %s" % "WB"[mover])
+                    self.finish("0-1" if mover == 0 else "1-0", "illegal move")
+                    return None
+                ponder_move = words[3] if len(words) >= 4 and words[2] == "ponder" else None
+                return arrival, words[1], ponder_move
+
+
 def play_game(args, number, opening):
     workdir = os.path.join(args.out, "game-%03d" % number)
     names = ["white", "black"]
     engines = [EngineProcess(args.engine, os.path.join(workdir, n), n) for n in names]
     game = None
     try:
-        for engine in engines:
-            engine.send("xboard")
-            engine.send("protover 2")
-        game = Game(number, engines, opening, args.tc, args.max_moves, args.ponder)
+        if args.protocol == "uci":
+            for engine in engines:
+                engine.send("uci")
+            game = UciGame(number, engines, opening, args.tc, args.max_moves, args.ponder)
+        else:
+            for engine in engines:
+                engine.send("xboard")
+                engine.send("protover 2")
+            game = Game(number, engines, opening, args.tc, args.max_moves, args.ponder)
         game.play()
     finally:
         codes = [engine.close() for engine in engines]
@@ -298,6 +430,8 @@ def main():
     parser.add_argument("--parallel", type=int, default=1, help="games at once (the engines' cores: at most 2)")
     parser.add_argument("--max-moves", type=int, default=150, help="adjudicate a draw after this many moves")
     parser.add_argument("--ponder", action="store_true")
+    parser.add_argument("--protocol", choices=("xboard", "uci"), default="xboard",
+                        help="what the engines speak (default xboard)")
     parser.add_argument("--openings", default=os.path.join(TOP, "tools", "openings.pgn"))
     parser.add_argument("--out", default=None, help="directory for the dialogues (default a temporary one)")
     args = parser.parse_args()
@@ -306,8 +440,8 @@ def main():
     args.out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="referee-"))
     with open(args.openings) as f:
         openings = [chess_rules.replay(g)[1] for g in chess_rules.read_pgn(f.read()) if g.moves]
-    print("referee: %d games at %s, %d at once, dialogues in %s" % (args.games, args.tc_text, args.parallel, args.out),
-          flush=True)
+    print("referee: %d games at %s (%s), %d at once, dialogues in %s" % (
+        args.games, args.tc_text, args.protocol, args.parallel, args.out), flush=True)
     games = []
     with concurrent.futures.ThreadPoolExecutor(args.parallel) as pool:
         futures = [pool.submit(play_game, args, n + 1, openings[(n // 2) % len(openings)]) for n in range(args.games)]
@@ -323,8 +457,8 @@ def main():
     claims = sum(1 for g in games for f in g.faults if f.startswith("false claim"))
     worst = min(min(g.worst) for g in games)
     worst_game = min(games, key=lambda g: min(g.worst))
-    print("overall at %s: %d games, worst margin %.2f s (game %d), time forfeits %d, illegal moves %d, "
-          "false claims %d, crashes or hangs %d" % (args.tc_text, len(games), worst, worst_game.number, forfeits,
+    print("overall at %s (%s): %d games, worst margin %.2f s (game %d), time forfeits %d, illegal moves %d, "
+          "false claims %d, crashes or hangs %d" % (args.tc_text, args.protocol, len(games), worst, worst_game.number, forfeits,
                                                      illegal, claims, crashes))
     return 1 if forfeits or illegal or crashes or claims else 0
 

@@ -116,6 +116,34 @@ def trevask_engine(binary, directory, name="Trevask", config=None):
     return Engine(["./trevask"], directory, name)
 
 
+def trevask_uci_engine(binary, directory, name="Trevask", uci_options=()):
+    """The engine in UCI mode, spoken to through polyglot, which xboard starts in `directory`;
+    polyglot starts the engine (./trevask, a link in that directory) there too, under the guard,
+    which records the engine's own exit status in trevask.status (engine_status reads it).
+    polyglot reads this from an ini file of the directory (xboard splits an engine command at its
+    blanks, so the engine's command line cannot be given on polyglot's). uci_options: (name, value)
+    pairs that polyglot sets with setoption."""
+    directory = os.path.abspath(directory)
+    trevask_engine(binary, directory, name)
+    ini = os.path.join(directory, "polyglot.ini")
+    with open(ini, "w") as f:
+        f.write("[PolyGlot]\nEngineDir = %s\nEngineCommand = %s %s ./trevask\nEngineName = %s\n"
+                "Book = false\nLog = false\n[Engine]\n" % (
+                    directory, GUARD, os.path.join(directory, "trevask.status"), name))
+        for option, value in uci_options:
+            f.write("%s = %s\n" % (option, value))
+    return Engine([POLYGLOT, ini], directory, name)
+
+
+def engine_status(directory):
+    """The exit statuses recorded by the guard that trevask_uci_engine puts inside polyglot."""
+    path = os.path.join(directory, "trevask.status")
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [int(line.split()[0]) for line in f if line.strip()]
+
+
 def _command_text(words):
     for word in words:
         if re.search(r"[\s\"']", word):
@@ -276,7 +304,8 @@ def _stop_group(process):
 
 # --- reading what xboard left ---------------------------------------------
 DEBUG_LINE = re.compile(r"^(\d+) ([<>])(first|second)\s*: ?(.*)$")
-THINKING = re.compile(r"^\s*(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\b\s*(.*)$")
+# The score may carry its sign (polyglot passes a UCI engine's thinking on as +12).
+THINKING = re.compile(r"^\s*(-?\d+)\s+([+-]?\d+)\s+(\d+)\s+(\d+)\b\s*(.*)$")
 CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2)\s*\{([^}]*)\}")
 
 
@@ -438,21 +467,24 @@ def _false_claim(line, position, later_moves):
         board = board.copy()
         board.push(move)
         candidates.append(board)
+    # The engine's words ("1/2-1/2 {50 moves rule}") and polyglot's, which claims for the UCI
+    # engines it speaks for ("1/2-1/2 {Draw by fifty-move rule}", "{Draw by insufficient material}").
+    words = reason.lower()
     for board in candidates:
         s = board.status()
-        if "mates" in reason:
+        if "mates" in words:
             if s["end"] == "checkmate" and result == ("0-1" if s["turn"] == chess_rules.WHITE else "1-0"):
                 return None
-        elif "Stalemate" in reason:
+        elif "stalemate" in words:
             if s["end"] == "stalemate" and result == "1/2-1/2":
                 return None
-        elif "repetition" in reason.lower():
+        elif "repetition" in words:
             if s["repetitions"] >= 3 and result == "1/2-1/2":
                 return None
-        elif "50 moves" in reason:
+        elif "50 moves" in words or "fifty-move" in words:
             if s["halfmoves"] >= 100 and result == "1/2-1/2":
                 return None
-        elif "Insufficient" in reason:
+        elif "insufficient" in words:
             if s["insufficient"] and result == "1/2-1/2":
                 return None
         else:

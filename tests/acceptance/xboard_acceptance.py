@@ -8,12 +8,15 @@ sends it as a FEN with setboard), at 40 moves in 20 seconds; the xboard
 processes run side by side, and each engine of ours searches with two
 threads (THREADS=2 in its trevask.cfg). Then, side by side as well, one game
 of the engine against itself at a fixed second per move (xboard's -st, sent
-as "st 1"), and one at 40 moves in 20 seconds with two search threads and a
+as "st 1"), one at 40 moves in 20 seconds with two search threads and a
 32 MB hash table (xboard's -smpCores 2 -defaultHashSize 32, sent as "cores 2"
-and "memory 36"). --games (or TREVASK_ACCEPTANCE_GAMES) sets the number of
-games of each pairing of the first round and --tc (or TREVASK_ACCEPTANCE_TC)
-the time control, for a test run short of time; every game is checked alike
-whatever their number. Checked:
+and "memory 36"), and two against fairymax (pondering on) with the engine
+speaking UCI to Debian's polyglot, which speaks xboard to xboard: the same
+checks hold for those, and the engine under polyglot ends with status 0 too.
+--games (or TREVASK_ACCEPTANCE_GAMES) sets the number of games of each
+pairing of the first round and of the UCI pairing, and --tc (or
+TREVASK_ACCEPTANCE_TC) the time control, for a test run short of time; every
+game is checked alike whatever their number. Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation
@@ -58,6 +61,8 @@ ENGINE_CONFIG = "THREADS=2\n"
 KNOWN_UNKNOWN = set()
 EXPECTED_LINE = re.compile(
     r"^(pong \d+|feature .*|(# )?[Tt]revask .*|(# )?[Ee]rror \(unknown command\): (?P<command>.*))$")
+# What polyglot says of its own to xboard, besides what it passes on.
+POLYGLOT_LINE = re.compile(r"^# [Pp]oly[Gg]lot \d")
 
 
 def ensure_programs():
@@ -85,6 +90,15 @@ def opening_file(workdir, index):
     return path, len(opening.moves)
 
 
+def hang_timeout(games, level):
+    """A game at 40 moves in 20 s rarely lasts two minutes: a run counts as a hang after
+    three minutes a game, longer in proportion for a slower time control."""
+    _, base, increment = level
+    minutes, _, seconds = base.partition(":")
+    control = int(minutes) * 60 + int(seconds or 0) + 40 * increment
+    return games * max(180, 9 * control)
+
+
 def play(name, work, engine, opponent, ponder, opening_index, games, level, extra_options=(), timeout=None):
     workdir = os.path.join(work, name)
     if os.path.exists(workdir):
@@ -103,12 +117,7 @@ def play(name, work, engine, opponent, ponder, opening_index, games, level, extr
     if "-smpCores" not in options:
         options += ["-smpCores", "2"]
     if timeout is None:
-        # A game at 40 moves in 20 s rarely lasts two minutes: the run counts as a hang after
-        # three minutes a game, longer in proportion for a slower time control.
-        _, base, increment = level
-        minutes, _, seconds = base.partition(":")
-        control = int(minutes) * 60 + int(seconds or 0) + 40 * increment
-        timeout = games * max(180, 9 * control)
+        timeout = hang_timeout(games, level)
     run = xg.XboardRun(workdir, first, second, games, level, ponder=ponder, opening=opening,
                        extra_options=options, timeout=timeout)
     return run, watched, plies
@@ -175,6 +184,29 @@ def move_times(debug, slot):
     return games
 
 
+def play_uci(name, work, engine, opening_index, games, level):
+    """The engine in UCI mode through polyglot against fairymax, pondering on, with two
+    search threads (its Threads option)."""
+    workdir = os.path.join(work, name)
+    if os.path.exists(workdir):
+        shutil.rmtree(workdir)
+    opening, plies = opening_file(workdir, opening_index)
+    first = xg.trevask_uci_engine(engine, os.path.join(workdir, "first"), "Trevask-UCI",
+                                 uci_options=[("Threads", "2")])
+    second = xg.Engine([xg.FAIRYMAX], os.path.join(workdir, "second"), "Fairy-Max")
+    run = xg.XboardRun(workdir, first, second, games, level, ponder=True, opening=opening,
+                       extra_options=["-adjudicateDrawMoves", "120"], timeout=hang_timeout(games, level))
+    return run, ["first"], plies
+
+
+def check_uci_engine(name, run):
+    """The engine under polyglot ended with status 0 each time polyglot started it."""
+    codes = xg.engine_status(run.first.directory)
+    if not codes:
+        return ["%s: no exit status recorded for the engine under polyglot" % name]
+    return ["%s: the engine under polyglot ended with status %s" % (name, codes)] if any(codes) else []
+
+
 def check_run(name, run, watched, plies):
     faults = ["%s: %s" % (name, f) for f in run.faults]
     if run.outcome != "finished":
@@ -210,6 +242,8 @@ def check_run(name, run, watched, plies):
                 faults.append("%s game %d: no thinking line from the %s engine reached xboard" % (name, index + 1, slot))
             for who, line in talk["other"]:
                 if who != slot:
+                    continue
+                if POLYGLOT_LINE.match(line):
                     continue
                 m = EXPECTED_LINE.match(line)
                 if not m or (m.group("command") is not None and m.group("command") not in KNOWN_UNKNOWN):
@@ -315,7 +349,9 @@ def main():
         [("fixed-second", play("fixed-second", args.work, args.engine, "self", False, 3, 1, args.tc,
                                extra_options=SHORT_GAME + FIXED_SECOND, timeout=240)),
          ("smp-hash", play("smp-hash", args.work, args.engine, "self", False, 12, 1, args.tc,
-                           extra_options=SHORT_GAME + SMP_AND_HASH, timeout=240))],
+                           extra_options=SHORT_GAME + SMP_AND_HASH, timeout=240)),
+         # The engine in UCI mode.
+         ("uci-fairymax", play_uci("uci-fairymax", args.work, args.engine, 14, args.games, args.tc))],
     ]
     with xg.VirtualDisplay() as display:
         for runs in rounds:
@@ -329,6 +365,8 @@ def main():
         print("\n".join(report))
         print("%s: %.0f s, engine exits %s" % (name, run.seconds, run.engine_ends()))
         faults += run_faults
+        if name.startswith("uci-"):
+            faults += check_uci_engine(name, run)
     for fault in faults:
         print("FAULT", fault)
     print("games and files in", os.path.abspath(args.work))

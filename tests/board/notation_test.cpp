@@ -108,4 +108,52 @@ TEST(AppendSan, EnPassantWrittenAsAPawnCapture) {
   EXPECT_EQ(buffer, "exd6 ");
 }
 
+// UCI's long algebraic form: squares and a lower-case promotion letter,
+// nothing else; castling and en passant are the king's and the pawn's move.
+TEST(UciMove, ReadOnlyInItsOwnForm) {
+  const Move e7e8 = make_move(52, 60);
+  const struct {
+    const char* text;
+    Move expected;
+  } cases[] = {
+      {"e2e4", make_move(12, 28)},
+      {"e1g1", make_move(4, 6)},  // the Game's listed move supplies the castling kind
+      {"e7e8q", e7e8 | PROMOTE_QUEEN},
+      {"e7e8r", e7e8 | PROMOTE_ROOK},
+      {"e7e8b", e7e8 | PROMOTE_BISHOP},
+      {"e7e8n", e7e8 | PROMOTE_KNIGHT},
+      {"h1a8", make_move(7, 56)},
+      {"e7e8Q", 0}, {"E2E4", 0}, {"e7e8k", 0}, {"e7e8=q", 0}, {"e2e4+", 0}, {"O-O", 0}, {"0-0-0", 0},
+      {"e5d6ep", 0}, {"e2e", 0}, {"", 0}, {"i2e4", 0}, {"e2e9", 0}, {"e0e4", 0}, {"0000", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_uci_move(c.text), c.expected) << c.text;
+}
+
+TEST(UciMove, WrittenWithTheKingsSquaresAndALowerCaseLetter) {
+  const struct {
+    Move move;
+    const char* text;
+  } cases[] = {
+      {make_move(12, 28), "e2e4"},
+      {WHITE_CASTLE_KING_SIDE, "e1g1"},
+      {WHITE_CASTLE_QUEEN_SIDE, "e1c1"},
+      {BLACK_CASTLE_KING_SIDE, "e8g8"},
+      {BLACK_CASTLE_QUEEN_SIDE, "e8c8"},
+      {make_move(36, 43, EN_PASSANT), "e5d6"},
+      {make_move(52, 60, PROMOTE_QUEEN), "e7e8q"},
+      {make_move(11, 2, PROMOTE_KNIGHT), "d2c1n"},
+      {make_move(49, 56, PROMOTE_ROOK), "b7a8r"},
+      {make_move(14, 7, PROMOTE_BISHOP), "g2h1b"},
+      // A score in the upper half and the ILLEGAL flag are not part of it.
+      {with_score(make_move(12, 28), -5) | ILLEGAL, "e2e4"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_uci_move(c.move), c.text);
+    const Move kind = move_kind(c.move);
+    if ((c.move & ILLEGAL) == 0 && kind != CASTLE_KING_SIDE && kind != CASTLE_QUEEN_SIDE && kind != EN_PASSANT) {
+      EXPECT_EQ(parse_uci_move(c.text), c.move & MOVE_MASK) << c.text;
+    }
+  }
+}
+
 }  // namespace

@@ -111,6 +111,11 @@ std::string InteractiveEngine::read_starting_with(const std::string& prefix, int
   return read_until([&](const std::string& l) { return l.rfind(prefix, 0) == 0; }, timeout_ms);
 }
 
+void InteractiveEngine::close_output() {
+  if (from_engine_ >= 0) close(from_engine_);
+  from_engine_ = -1;
+}
+
 int32_t InteractiveEngine::finish(int32_t timeout_ms) {
   if (to_engine_ >= 0) {
     close(to_engine_);

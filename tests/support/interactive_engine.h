@@ -33,6 +33,9 @@ class InteractiveEngine {
   // Closes the engine's input and waits up to timeout_ms for it to end;
   // returns its exit status, or -1 when it had to be killed.
   int32_t finish(int32_t timeout_ms);
+  // Closes the reading end of the engine's output, as an interface that
+  // has gone away: the engine's next write finds no reader.
+  void close_output();
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:

@@ -91,6 +91,24 @@ class Claims(unittest.TestCase):
                          ["first engine claimed '1-0 {White mates}' but it is not true (%s)" % (
                              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1")])
 
+    # (claim, FEN of the position it was made in, true): the engine's words and polyglot's.
+    CASES = [
+        ("1/2-1/2 {50 moves rule}", "8/8/8/4k3/8/8/4K3/R7 w - - 100 80", True),
+        ("1/2-1/2 {Draw by fifty-move rule}", "8/8/8/4k3/8/8/4K3/R7 w - - 100 80", True),
+        ("1/2-1/2 {Draw by fifty-move rule}", "8/8/8/4k3/8/8/4K3/R7 w - - 98 80", False),
+        ("1/2-1/2 {Insufficient material}", "8/8/8/4k3/8/8/4K3/8 w - - 0 1", True),
+        ("1/2-1/2 {Draw by insufficient material}", "8/8/8/4k3/8/8/4K3/8 w - - 0 1", True),
+        ("1/2-1/2 {Draw by insufficient material}", "8/8/8/4k3/8/8/4K3/R7 w - - 0 1", False),
+        ("1/2-1/2 {Stalemate}", "k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", True),
+        ("1-0 {White mates}", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", True),
+        ("1/2-1/2 {Draw by agreement}", "8/8/8/4k3/8/8/4K3/8 w - - 0 1", False),
+    ]
+
+    def test_table(self):
+        for line, fen, true in self.CASES:
+            with self.subTest(line=line, fen=fen):
+                self.assertEqual(xg._false_claim(line, chess_rules.Board(fen), []) is None, true)
+
 
 if __name__ == "__main__":
     unittest.main()
