@@ -565,26 +565,36 @@ template <int32_t Us>
     return false;
   };
   bool brought_forward = false;
-  for (Move* at = list.data(); at != end; ++at) {
-    const Move m = (brought_forward ? *at : next_best(at, end)) & MOVE_MASK;
-    // The move after this one is brought forward now, as the next turn of
-    // the loop would (the list does not change meanwhile), so that its
-    // child's table entry loads while this move is searched; that turn
-    // then takes it without looking through the list again.
-    brought_forward = children_probe && at + 1 != end;
-    if (brought_forward) {
-      const Move following = next_best(at + 1, end) & MOVE_MASK;
-      tt.prefetch(tt.index_of_key(likely_key_low<Us>(p, following), THEM));
-    }
-    if (may_defer && legal > 0 && deferred_count < MAX_DEFERRED &&
-        w.shared.busy.busy(likely_key_low<Us>(p, m), THEM)) [[unlikely]] {
-      deferred[deferred_count++] = m;
-      continue;
+  // The list in its order, then the moves put off; one call site keeps the
+  // inlined move search once in the code.
+  Move* at = list.data();
+  int32_t next_deferred = 0;
+  for (;; ++at) {
+    Move m;
+    if (at != end) {
+      m = (brought_forward ? *at : next_best(at, end)) & MOVE_MASK;
+      // The move after this one is brought forward now, as the next turn of
+      // the loop would (the list does not change meanwhile), so that its
+      // child's table entry loads while this move is searched; that turn
+      // then takes it without looking through the list again.
+      brought_forward = children_probe && at + 1 != end;
+      if (brought_forward) {
+        const Move following = next_best(at + 1, end) & MOVE_MASK;
+        tt.prefetch(tt.index_of_key(likely_key_low<Us>(p, following), THEM));
+      }
+      if (may_defer && legal > 0 && deferred_count < MAX_DEFERRED &&
+          w.shared.busy.busy(likely_key_low<Us>(p, m), THEM)) [[unlikely]] {
+        deferred[deferred_count++] = m;
+        continue;
+      }
+    } else if (next_deferred < deferred_count) [[unlikely]] {
+      m = deferred[next_deferred++];
+      --at;  // stays at the end of the list
+    } else {
+      break;
     }
     if (search_move(m)) return v;
   }
-  for (int32_t i = 0; i < deferred_count; ++i)
-    if (search_move(deferred[i])) return v;
 
   // 15. What the loop found.
   if (in_check && legal == 1 && alpha <= alpha0) {
