@@ -98,9 +98,9 @@ stage "fuzz build" build fuzz fuzz_targets -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_
   -DTREVASK_FUZZ=ON -DBUILD_TESTING=OFF
 
 # What is left is shared by the acceptance games and the fuzzing. Measured
-# on two cores, a run of the acceptance test takes 110 to 165 s with two
-# games a pairing (the two pairings play side by side), so 85 s a game is
-# reckoned, and 30 s for the run besides. The fuzz targets run as many at a
+# on two cores, a run of the acceptance test takes 240 to 300 s with two
+# games a pairing (the runs of each of its two rounds play side by side), so
+# 135 s a game is reckoned, and 30 s for the run besides. The fuzz targets run as many at a
 # time as there are cores, 5 to 25 s each.
 fuzz_targets="$("$top/fuzz/run.sh" --list | wc -w)"
 fuzz_min=5
@@ -108,7 +108,7 @@ fuzz_max=25
 fuzz_jobs="${FUZZ_JOBS:-$cores}"
 fuzz_rounds=$(( (fuzz_targets + fuzz_jobs - 1) / fuzz_jobs ))
 fuzz_reserve=$(( fuzz_rounds * (fuzz_min + 3) + 10 ))
-acceptance_game_seconds=85
+acceptance_game_seconds=135
 acceptance_overhead=30
 
 # acceptance NAME RUNS_AFTER: the acceptance games on build NAME, two games a
