@@ -317,6 +317,10 @@ def read_dialogue(path):
     games = []
     current = None
     finished = None     # the game xboard has just ended: a claim may still arrive for it
+    # The engines xboard has sent the result of their game and not yet "new": a move one of
+    # them sends then (an engine interrupted in its search still answers) is one xboard
+    # ignores ("Ignoring extra move"), no move of the next game.
+    between_games = set()
     with open(path, errors="replace") as f:
         for raw in f:
             m = DEBUG_LINE.match(raw.rstrip("\n"))
@@ -325,6 +329,10 @@ def read_dialogue(path):
             _, direction, slot, text = m.groups()
             text = text.rstrip("\r")
             if direction == ">":
+                if text.startswith("result"):
+                    between_games.add(slot)
+                elif text == "new":
+                    between_games.discard(slot)
                 if text == "new":
                     if current is None:
                         current = {"moves": [], "claims": [], "resigns": [], "thinking": {}, "other": [],
@@ -351,6 +359,8 @@ def read_dialogue(path):
                 finished["claims"].append((slot, text, len(finished["moves"])))
                 continue
             if current is None:
+                continue
+            if text.startswith("move ") and slot in between_games:
                 continue
             if text.startswith("move "):
                 current["moves"].append((slot, text[5:].strip()))
@@ -436,7 +446,7 @@ def check_game(game, dialogue, engine_slots, opening_plies):
                 break
             slot, text = sent[index]
             said = board.parse_coordinate(text)
-            if said != move:
+            if said is None or said != move:
                 faults.append("ply %d: the game has %s but the engine sent 'move %s'" % (
                     opening_plies + index + 1, move.uci(), text))
                 break

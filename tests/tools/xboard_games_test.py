@@ -91,6 +91,20 @@ class Claims(unittest.TestCase):
                          ["first engine claimed '1-0 {White mates}' but it is not true (%s)" % (
                              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1")])
 
+    def test_a_move_after_the_result_belongs_to_no_game(self):
+        # The opponent, interrupted by the result of a game lost on time, still sends its move
+        # after xboard has begun the next game with the engine; xboard ignores it.
+        debug = ("10 >first : new\n10 >second: new\n20 <first : move e2e4\n"
+                 "30 >first : result 1-0 {White wins on time}\n30 >second: result 1-0 {White wins on time}\n"
+                 "40 >first : new\n45 <second: move e7e5\n50 >second: new\n60 <second: move d2d4\n")
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write(debug)
+        try:
+            dialogue = xg.read_dialogue(f.name)
+        finally:
+            os.remove(f.name)
+        self.assertEqual([d["moves"] for d in dialogue], [[("first", "e2e4")], [("second", "d2d4")]])
+
     # (claim, FEN of the position it was made in, true): the engine's words and polyglot's.
     CASES = [
         ("1/2-1/2 {50 moves rule}", "8/8/8/4k3/8/8/4K3/R7 w - - 100 80", True),
