@@ -76,14 +76,14 @@ bool without_legal_move(const Game& game, FirstSearchOutcome& outcome) {
   return true;
 }
 
+}  // namespace
+
 bool parse_whole_number(std::string_view text, long low, long high, long& value) {
   const std::string copy(text);
   char* end = nullptr;
   value = std::strtol(copy.c_str(), &end, 10);
   return end != copy.c_str() && *end == '\0' && value >= low && value <= high;
 }
-
-}  // namespace
 
 bool first_search(Engine& engine, const std::string& fen, int32_t depth_limit, int32_t target_ticks,
                   int32_t max_ticks, int32_t threads, SearchReporter& reporter, FirstSearchOutcome& outcome,

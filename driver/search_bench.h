@@ -31,6 +31,10 @@ struct FirstSearchOutcome {
   double seconds = 0;  // the search alone, without the set-up
 };
 
+// A whole decimal number from low to high that is the whole of text, as the
+// bench's and the developer tool's arguments are read.
+bool parse_whole_number(std::string_view text, long low, long high, long& value);
+
 // The engine's first search after start-up of a FEN position (board and side
 // to move, castling from the men's squares): a table of the default size,
 // freshly cleared; ordering tables zero; draw score 0; `threads` search

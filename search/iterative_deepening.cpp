@@ -195,6 +195,21 @@ int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Positio
 int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_list, const SearchLimits& limits,
                                  Position& position, int32_t& depth_reached);
 
+// What every iteration of both root searches starts with: the root moves'
+// scores cleared, the worker's depth and extension limit set. Returns the
+// index of the first searchable root move, or -1 when there is none.
+int32_t begin_iteration(SearchWorker& w, MoveList& root_list, Position& position, int32_t depth) {
+  reset_root_scores(root_list);
+  int32_t first = 0;
+  while (root_list[first] != 0 && (root_list[first] & ILLEGAL) != 0) ++first;
+  if (root_list[first] == 0) return -1;
+  position.ply = 0;
+  w.iteration_depth.store(depth);
+  w.extension_ply_limit = std::min(2 * depth - 1, PV_MAX_PLY);
+  w.root_move_count.store(list_length(root_list));
+  return first;
+}
+
 // Takes a search's node limit away when the search returns.
 struct NodeLimitScope {
   SearchShared& shared;
@@ -340,17 +355,10 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
       beta = previous + window;
     }
     progress.changes = 0;
-    reset_root_scores(root_list);
-    int32_t first = 0;
-    while (root_list[first] != 0 && (root_list[first] & ILLEGAL) != 0) ++first;
-    if (root_list[first] == 0) break;
-
+    const int32_t first = begin_iteration(w, root_list, position, depth);
+    if (first < 0) break;
     const int32_t length = list_length(root_list);
-    position.ply = 0;
-    w.iteration_depth.store(depth);
-    w.extension_ply_limit = std::min(2 * depth - 1, PV_MAX_PLY);
     w.current_root_move.store(root_list[first] & MOVE_MASK);
-    w.root_move_count.store(length);
     w.root_moves_left.store(length - first - 1);
     progress.complete = 0;
     bool first_done = false;
@@ -505,16 +513,9 @@ int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_l
 
     progress.changes = 0;
     progress.complete = 0;
-    reset_root_scores(root_list);
-    int32_t first = 0;
-    while (root_list[first] != 0 && (root_list[first] & ILLEGAL) != 0) ++first;
-    if (root_list[first] == 0) break;
-
+    const int32_t first = begin_iteration(w, root_list, position, depth);
+    if (first < 0) break;
     const int32_t length = list_length(root_list);
-    position.ply = 0;
-    w.iteration_depth.store(depth);
-    w.extension_ply_limit = std::min(2 * depth - 1, PV_MAX_PLY);
-    w.root_move_count.store(length);
     std::vector<RootLine> lines;  // ranked, the best first
     Move leader = 0;              // the best line's move in this iteration
     int32_t number = 0;           // root moves taken up in this iteration

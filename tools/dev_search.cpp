@@ -48,13 +48,6 @@ bool dev_first_search(const char* command, const std::string& fen, int32_t depth
   return false;
 }
 
-bool parse_whole_number(std::string_view text, long low, long high, long& value) {
-  const std::string copy(text);
-  char* end = nullptr;
-  value = std::strtol(copy.c_str(), &end, 10);
-  return end != copy.c_str() && *end == '\0' && value >= low && value <= high;
-}
-
 }  // namespace
 
 int run_search(const DevArguments& arguments) {

@@ -139,6 +139,29 @@ class Game:
     def centiseconds(self, side):
         return max(1, int(self.clock[side] * 100))
 
+    def clock_and_play(self, mover, used, text):
+        """The mover's clock after `used` seconds, then its move played, with the increment and
+        a new control added. None when the game ended there: the flag fell or the move was not
+        legal."""
+        self.clock[mover] -= used
+        self.worst[mover] = min(self.worst[mover], self.clock[mover])
+        if self.clock[mover] < 0:
+            self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "%s loses on time" % "WB"[mover])
+            self.faults.append("time forfeit by %s (%.3f s over) at move %d" % (
+                "White" if mover == 0 else "Black", -self.clock[mover], self.board.fullmove))
+            return None
+        move = self.board.parse_coordinate(text)
+        if move is None:
+            self.faults.append("illegal move '%s' by %s in %s" % (text, "WB"[mover], self.board.fen()))
+            self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "illegal move")
+            return None
+        self.push(move)
+        self.moves_made[mover] += 1
+        self.clock[mover] += self.increment
+        if self.moves_per_control and self.moves_made[mover] % self.moves_per_control == 0:
+            self.clock[mover] += self.base
+        return move
+
     def play(self):
         for engine in self.engines:
             engine.send("new")
@@ -173,24 +196,9 @@ class Game:
             if reply is None:
                 break
             arrival, text = reply
-            used = arrival - started
-            self.clock[mover] -= used
-            self.worst[mover] = min(self.worst[mover], self.clock[mover])
-            if self.clock[mover] < 0:
-                self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "%s loses on time" % "WB"[mover])
-                self.faults.append("time forfeit by %s (%.3f s over) at move %d" % (
-                    "White" if mover == 0 else "Black", -self.clock[mover], self.board.fullmove))
-                break
-            move = self.board.parse_coordinate(text)
+            move = self.clock_and_play(mover, arrival - started, text)
             if move is None:
-                self.faults.append("illegal move '%s' by %s in %s" % (text, "WB"[mover], self.board.fen()))
-                self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "illegal move")
                 break
-            self.push(move)
-            self.moves_made[mover] += 1
-            self.clock[mover] += self.increment
-            if self.moves_per_control and self.moves_made[mover] % self.moves_per_control == 0:
-                self.clock[mover] += self.base
             last_move = move.uci()
             self.drain_claims(engine, 0.05)
             if self.adjudicate():
@@ -329,24 +337,9 @@ class UciGame(Game):
             if reply is None:
                 break
             arrival, text, ponder_move = reply
-            used = arrival - started
-            self.clock[mover] -= used
-            self.worst[mover] = min(self.worst[mover], self.clock[mover])
-            if self.clock[mover] < 0:
-                self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "%s loses on time" % "WB"[mover])
-                self.faults.append("time forfeit by %s (%.3f s over) at move %d" % (
-                    "White" if mover == 0 else "Black", -self.clock[mover], self.board.fullmove))
-                break
-            move = self.board.parse_coordinate(text)
+            move = self.clock_and_play(mover, arrival - started, text)
             if move is None:
-                self.faults.append("illegal move '%s' by %s in %s" % (text, "WB"[mover], self.board.fen()))
-                self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "illegal move")
                 break
-            self.push(move)
-            self.moves_made[mover] += 1
-            self.clock[mover] += self.increment
-            if self.moves_per_control and self.moves_made[mover] % self.moves_per_control == 0:
-                self.clock[mover] += self.base
             if self.adjudicate():
                 break
             if self.ponder and ponder_move is not None:
