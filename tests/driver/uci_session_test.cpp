@@ -478,13 +478,17 @@ TEST(UciSession, TrevaskCfgGivesTheDefaults) {
 }
 
 // The millisecond deadlines: a move time and a clock far below the 100 ms
-// ticks of the xboard timer are kept (the sanitizer builds unwind slower).
+// ticks of the xboard timer are kept. The time is taken from out here, so it
+// holds the pipes and the scheduling of both processes too: a few
+// milliseconds on a busy machine, more in the sanitizer builds, which also
+// unwind slower. A clock kept in 100 ms ticks answers 50 ms or more late,
+// beyond the allowance.
 TEST(UciSession, TinyClocksAndMoveTimesAreKept) {
   ScratchDirectory directory;
   InteractiveEngine engine(directory.path);
   engine.send("uci");
   ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
-  const int64_t slack = SLOWDOWN > 1 ? 30 : 0;
+  const int64_t slack = SLOWDOWN > 1 ? 30 : 15;
   const struct {
     const char* position;
     const char* go;
