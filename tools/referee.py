@@ -213,19 +213,23 @@ class Game:
         self.check_claims()
         return self
 
+    def lose_silent_engine(self, engine, mover, arrival, what):
+        """The game lost by the mover whose engine gave no line: hung (no arrival) or ended."""
+        if arrival is None:
+            self.faults.append("%s did not %s within its time and 10 s more (hang)" % ("WB"[mover], what))
+            self.finish("0-1" if mover == 0 else "1-0", "hang")
+        else:
+            self.faults.append("%s engine ended during the game (crash, status %s)" % (
+                "WB"[mover], engine.process.wait()))
+            self.finish("0-1" if mover == 0 else "1-0", "crash")
+
     def await_move(self, engine, mover, started):
         while True:
             # Past the clock and a grace of 10 s the engine is hung: stop waiting.
             remaining = self.clock[mover] - (time.monotonic() - started) + 10
             arrival, line = engine.next_line(max(0.01, remaining))
             if line is None:
-                if arrival is None:
-                    self.faults.append("%s did not move within its time and 10 s more (hang)" % "WB"[mover])
-                    self.finish("0-1" if mover == 0 else "1-0", "hang")
-                else:
-                    self.faults.append("%s engine ended during the game (crash, status %s)" % (
-                        "WB"[mover], engine.process.wait()))
-                    self.finish("0-1" if mover == 0 else "1-0", "crash")
+                self.lose_silent_engine(engine, mover, arrival, "move")
                 return None
             if line.startswith("move "):
                 return arrival, line[5:].strip()
@@ -372,13 +376,7 @@ class UciGame(Game):
             limit = 10 if unclocked else self.clock[mover] - (time.monotonic() - started) + 10
             arrival, line = engine.next_line(max(0.01, limit))
             if line is None:
-                if arrival is None:
-                    self.faults.append("%s did not answer within its time and 10 s more (hang)" % "WB"[mover])
-                    self.finish("0-1" if mover == 0 else "1-0", "hang")
-                else:
-                    self.faults.append("%s engine ended during the game (crash, status %s)" % (
-                        "WB"[mover], engine.process.wait()))
-                    self.finish("0-1" if mover == 0 else "1-0", "crash")
+                self.lose_silent_engine(engine, mover, arrival, "answer")
                 return None
             words = line.split()
             if words and words[0] == "bestmove":

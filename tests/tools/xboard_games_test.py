@@ -72,14 +72,19 @@ FIRST_GAME = '[White "Trevask-1"]\n[Black "Fairy-Max"]\n[Result "0-1"]\n\n1. f3 
 SECOND_GAME = '[White "Fairy-Max"]\n[Black "Trevask-1"]\n[Result "1-0"]\n\n1. e4 {Black resigns} 1-0\n'
 
 
+def dialogue_of(debug):
+    """The dialogue read from an xboard debug file holding the given text."""
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+        f.write(debug)
+    try:
+        return xg.read_dialogue(f.name)
+    finally:
+        os.remove(f.name)
+
+
 class Claims(unittest.TestCase):
     def test_a_late_claim_belongs_to_the_game_it_follows(self):
-        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
-            f.write(DEBUG)
-        try:
-            dialogue = xg.read_dialogue(f.name)
-        finally:
-            os.remove(f.name)
+        dialogue = dialogue_of(DEBUG)
         self.assertEqual(len(dialogue), 2)
         self.assertEqual(dialogue[0]["claims"], [("first", "0-1 {Black mates}", 4)])
         self.assertEqual(dialogue[1]["claims"], [("first", "1-0 {White mates}", 1)])
@@ -97,12 +102,7 @@ class Claims(unittest.TestCase):
         debug = ("10 >first : new\n10 >second: new\n20 <first : move e2e4\n"
                  "30 >first : result 1-0 {White wins on time}\n30 >second: result 1-0 {White wins on time}\n"
                  "40 >first : new\n45 <second: move e7e5\n50 >second: new\n60 <second: move d2d4\n")
-        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
-            f.write(debug)
-        try:
-            dialogue = xg.read_dialogue(f.name)
-        finally:
-            os.remove(f.name)
+        dialogue = dialogue_of(debug)
         self.assertEqual([d["moves"] for d in dialogue], [[("first", "e2e4")], [("second", "d2d4")]])
 
     # (claim, FEN of the position it was made in, true): the engine's words and polyglot's.
