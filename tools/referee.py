@@ -91,7 +91,9 @@ class EngineProcess:
         try:
             arrival, line = self.lines.get(timeout=timeout)
         except queue.Empty:
-            return None, ""
+            # Nothing within the timeout: no arrival and no line, as the
+            # callers take a hang.
+            return None, None
         self.transcript.write("< %s\n" % line if line is not None else "< (end of output)\n")
         return arrival, line
 
@@ -111,6 +113,9 @@ class EngineProcess:
 
 
 class Game:
+    # How long past its clock an engine that gives no move counts as hung.
+    HANG_GRACE_SECONDS = 10
+
     def __init__(self, number, engines, opening, control, max_moves, ponder):
         self.number = number
         self.engines = engines          # [white, black]
@@ -216,7 +221,8 @@ class Game:
     def lose_silent_engine(self, engine, mover, arrival, what):
         """The game lost by the mover whose engine gave no line: hung (no arrival) or ended."""
         if arrival is None:
-            self.faults.append("%s did not %s within its time and 10 s more (hang)" % ("WB"[mover], what))
+            self.faults.append("%s did not %s within its time and %g s more (hang)" % (
+                "WB"[mover], what, self.HANG_GRACE_SECONDS))
             self.finish("0-1" if mover == 0 else "1-0", "hang")
         else:
             self.faults.append("%s engine ended during the game (crash, status %s)" % (
@@ -225,8 +231,8 @@ class Game:
 
     def await_move(self, engine, mover, started):
         while True:
-            # Past the clock and a grace of 10 s the engine is hung: stop waiting.
-            remaining = self.clock[mover] - (time.monotonic() - started) + 10
+            # Past the clock and a grace the engine is hung: stop waiting.
+            remaining = self.clock[mover] - (time.monotonic() - started) + self.HANG_GRACE_SECONDS
             arrival, line = engine.next_line(max(0.01, remaining))
             if line is None:
                 self.lose_silent_engine(engine, mover, arrival, "move")
@@ -373,7 +379,8 @@ class UciGame(Game):
     def await_bestmove(self, engine, mover, started, unclocked=False):
         """(arrival, move, ponder move or None) of the next bestmove line, or None after a hang or a crash."""
         while True:
-            limit = 10 if unclocked else self.clock[mover] - (time.monotonic() - started) + 10
+            limit = self.clock[mover] - (time.monotonic() - started) if not unclocked else 0
+            limit += self.HANG_GRACE_SECONDS
             arrival, line = engine.next_line(max(0.01, limit))
             if line is None:
                 self.lose_silent_engine(engine, mover, arrival, "answer")
