@@ -13,6 +13,7 @@
 #include "board/setup_board.h"
 #include "platform/output.h"
 #include "platform/console_input.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ const char* skip_token(const char* cursor) {
 constexpr int32_t POSITION_FILE_MAX_LINES = 100;
 constexpr int32_t GAME_FILE_MAX_LINES = 5000;
 
-std::FILE* open_for_reading(const char* name) { return std::fopen(name, "r"); }
+// Only a regular file is read: a FIFO or a device named here would hold the
+// engine in its open or its reading.
+std::FILE* open_for_reading(const char* name) { return open_regular_file_for_reading(name); }
 
 void strip_line_end(char* line) {
   size_t n = std::strlen(line);

@@ -1,5 +1,6 @@
 // The opening book: record format, lookup with the weighted random choice,
-// and learning from game results.
+// and learning from game results; which kind of book a file is, and the
+// lookups in a polyglot book.
 #include "driver/book.h"
 
 #include <fcntl.h>
@@ -8,20 +9,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "board/apply.h"
 #include "board/game.h"
+#include "board/polyglot_key.h"
 #include "board/setup.h"
+#include "driver/polyglot_book.h"
 #include "platform/output.h"
 #include "platform/random.h"
+#include "platform/regular_file.h"
 
 namespace {
 
+// The path and the learning flag are set by the command loop while no
+// search runs, and read by the search thread; the lock keeps them whole.
+std::mutex book_mutex;
 std::string current_book_path = DEFAULT_BOOK_FILE;
 bool book_learning = true;
+std::atomic<bool> messages_as_info_strings{false};
 
 // The single-precision 0.1 lies a little above 0.1, so a percentage of
 // exactly 30, 40 ... counts in full.
@@ -38,12 +48,19 @@ void put_u16(uint8_t* bytes, uint16_t value) {
 
 uint16_t get_u16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
+std::string current_path() {
+  const std::lock_guard<std::mutex> hold(book_mutex);
+  return current_book_path;
+}
+
 // The book file, open for one lookup (shared lock) or one update (exclusive
-// lock). Closing the descriptor releases the lock.
+// lock). Closing the descriptor releases the lock. Only a regular file is
+// opened, never waiting: a FIFO named as the book would hold the search
+// thread in its open.
 class BookFile {
  public:
   BookFile(const std::string& path, bool for_update) {
-    fd_ = ::open(path.c_str(), (for_update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    fd_ = open_regular_file(path, for_update ? O_RDWR : O_RDONLY, &refusal_);
     if (fd_ < 0) return;
     // A file system without advisory locks still gets its lookups and
     // updates; only the protection against a second engine is lost.
@@ -58,10 +75,92 @@ class BookFile {
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  const FileRefusal& refusal() const { return refusal_; }
 
  private:
   int fd_ = -1;
+  FileRefusal refusal_;
 };
+
+// Which file an examination was made of: a changed file is examined anew.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+int64_t nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+struct CachedExamination {
+  bool valid = false;
+  FileIdentity identity;
+  BookExamination result;
+};
+CachedExamination cached_examination;  // under book_mutex
+
+// The engine's records begin with the key text: printable characters ended
+// by a zero byte within the key's field.
+bool begins_with_key_text(const uint8_t* bytes, size_t size) {
+  const size_t field = std::min<size_t>(size, BOOK_KEY_SIZE);
+  for (size_t i = 0; i < field; ++i) {
+    if (bytes[i] == 0) return i > 0;
+    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
+  }
+  return false;
+}
+
+BookExamination examine_contents(int fd, off_t size) {
+  BookExamination result;
+  if (size == 0) {
+    result.kind = BookKind::ENGINE_BOOK;
+    return result;
+  }
+  const PolyglotBook polyglot(fd, size);
+  const std::string problem = polyglot.problem();
+  if (problem.empty()) {
+    result.kind = BookKind::POLYGLOT_BOOK;
+    result.entries = polyglot.entry_count();
+    return result;
+  }
+  uint8_t first[BOOK_KEY_SIZE] = {};
+  const ssize_t n = ::pread(fd, first, sizeof first, 0);
+  if (n > 0 && begins_with_key_text(first, static_cast<size_t>(n))) {
+    result.kind = BookKind::ENGINE_BOOK;
+    result.entries = size / BOOK_RECORD_SIZE;
+    return result;
+  }
+  result.kind = BookKind::REFUSED;
+  result.reason = "neither the engine's book nor a polyglot book: " + problem;
+  return result;
+}
+
+// The examination of an open book file, made again only when the file has
+// changed since the last one.
+BookExamination examination_of(const BookFile& file) {
+  struct stat status;
+  if (::fstat(file.fd(), &status) != 0) return {BookKind::REFUSED, std::strerror(errno), 0};
+  const FileIdentity identity = {status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+                                 nanoseconds(status.st_ctim)};
+  {
+    const std::lock_guard<std::mutex> hold(book_mutex);
+    if (cached_examination.valid && cached_examination.identity == identity) return cached_examination.result;
+  }
+  const BookExamination result = examine_contents(file.fd(), status.st_size);
+  const std::lock_guard<std::mutex> hold(book_mutex);
+  cached_examination = {true, identity, result};
+  return result;
+}
+
+BookKind kind_of_open(const BookFile& file) {
+  return file.is_open() ? examination_of(file).kind : BookKind::MISSING;
+}
+
+void book_message(const char* text) {
+  output_text(messages_as_info_strings.load() ? std::string("info string ") + text + "\n" : std::string(text) + "\n");
+}
 
 // Reads size bytes at offset; false when the file ends first or fails.
 bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset) {
@@ -99,7 +198,7 @@ bool key_bytes_equal(const uint8_t* key_field, const std::string& key) {
 // the record and its offset. A trailing partial record is never looked at.
 bool find_book_record(const BookFile& file, const std::string& key, BookRecord& record, off_t& offset) {
   if (key.size() > static_cast<size_t>(BOOK_KEY_MAX_LENGTH)) {
-    output_text("too long\n");
+    book_message("too long");
     return false;
   }
   struct stat status;
@@ -134,18 +233,17 @@ bool choose_book_move(Game& game, const BookRecord& record, Move& move) {
   return true;
 }
 
-bool book_lookup(Game& game, Move& move) {
-  const BookFile file(current_book_path, false);
-  if (!file.is_open()) return false;
+bool book_lookup(const BookFile& file, Game& game, Move& move) {
   BookRecord record;
   off_t offset = 0;
   if (!find_book_record(file, write_fen(game), record, offset)) return false;
   return choose_book_move(game, record, move);
 }
 
+// Learning goes into the engine's own book only.
 void update_book(const std::string& key, uint16_t move, int32_t code) {
-  const BookFile file(current_book_path, true);
-  if (!file.is_open()) return;
+  const BookFile file(current_path(), true);
+  if (kind_of_open(file) != BookKind::ENGINE_BOOK) return;
   BookRecord record;
   off_t offset = 0;
   if (!find_book_record(file, key, record, offset)) return;
@@ -165,6 +263,23 @@ void update_book(const std::string& key, uint16_t move, int32_t code) {
 // nothing to ask the book: a move found there would be the opponent's.
 bool searches_game_position(const Game& game, const Position& position) {
   return std::memcmp(position.board, game.board, sizeof game.board) == 0;
+}
+
+// The polyglot book's move for the Game's position, put first in root_list.
+int32_t probe_polyglot(const BookFile& file, Game& game, MoveList& root_list) {
+  struct stat status;
+  if (::fstat(file.fd(), &status) != 0) return 0;
+  const PolyglotBook book(file.fd(), status.st_size);
+  const std::vector<PolyglotChoice> choices =
+      polyglot_choices(book.entries_of(polyglot_key(game)), root_list, game.board);
+  if (choices.empty()) {
+    game.book_tries -= 1;
+    return 0;
+  }
+  game.book_last_ply = game.last_ply + 1;
+  const PolyglotChoice& chosen = pick_polyglot_choice(choices, thread_random());
+  std::swap(root_list[0], root_list[static_cast<size_t>(chosen.list_index)]);
+  return 1;
 }
 
 }  // namespace
@@ -227,14 +342,34 @@ int32_t book_slots(const BookRecord& record, std::array<int8_t, BOOK_MAX_SLOTS>&
   return count;
 }
 
-void set_book_path(const std::string& path) { current_book_path = path; }
+void set_book_path(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(book_mutex);
+  current_book_path = path;
+}
 
-const std::string& book_path() { return current_book_path; }
+std::string book_path() { return current_path(); }
 
-void set_book_learning(bool learns) { book_learning = learns; }
+void set_book_learning(bool learns) {
+  const std::lock_guard<std::mutex> hold(book_mutex);
+  book_learning = learns;
+}
+
+void set_book_messages_as_info_strings(bool info_strings) { messages_as_info_strings.store(info_strings); }
+
+BookExamination examine_book(const std::string& path) {
+  if (path.empty()) return {BookKind::MISSING, "no book named", 0};
+  const BookFile file(path, false);
+  if (!file.is_open()) {
+    const FileRefusal& refusal = file.refusal();
+    return {refusal.missing ? BookKind::MISSING : BookKind::REFUSED, refusal.reason, 0};
+  }
+  return examination_of(file);
+}
+
+BookExamination examine_current_book() { return examine_book(current_path()); }
 
 bool read_book_record(const std::string& key, BookRecord& record) {
-  const BookFile file(current_book_path, false);
+  const BookFile file(current_path(), false);
   if (!file.is_open()) return false;
   off_t offset = 0;
   return find_book_record(file, key, record, offset);
@@ -243,8 +378,11 @@ bool read_book_record(const std::string& key, BookRecord& record) {
 int32_t book_probe(Game& game, MoveList& root_list, const Position& position) {
   if (game.book_tries <= 0) return 0;
   if (!searches_game_position(game, position)) return 0;
+  const BookFile file(current_path(), false);
+  const BookKind kind = kind_of_open(file);
+  if (kind == BookKind::POLYGLOT_BOOK) return probe_polyglot(file, game, root_list);
   Move book_move = 0;
-  if (!book_lookup(game, book_move)) {
+  if (kind != BookKind::ENGINE_BOOK || !book_lookup(file, game, book_move)) {
     game.book_tries -= 1;
     return 0;
   }
@@ -262,7 +400,12 @@ int32_t book_probe(Game& game, MoveList& root_list, const Position& position) {
 void learn_from_result(Game& game, int32_t code, int32_t engine_side) {
   Position replay;
   set_start_position(game, replay);
-  if (!book_learning || game.book_last_ply < 0) return;
+  bool learns = false;
+  {
+    const std::lock_guard<std::mutex> hold(book_mutex);
+    learns = book_learning;
+  }
+  if (!learns || game.book_last_ply < 0) return;
   // Records past the last half-move played belong to moves taken back, or
   // to a book move that was never played: they are not part of this game.
   const int32_t last = std::min(game.book_last_ply, game.last_ply);

@@ -17,6 +17,10 @@
 // record is written back with one positioned write, so two engines that
 // share one book (an engine playing itself in one directory) neither lose
 // nor tear each other's updates.
+//
+// A book may also be a polyglot book (driver/polyglot_book.h), told apart
+// by its content, not its name (examine_book). Such a book is only read:
+// nothing is learnt into it.
 #pragma once
 
 #include <array>
@@ -84,11 +88,37 @@ int32_t book_entry_weight(const BookEntry& entry);
 int32_t book_slots(const BookRecord& record, std::array<int8_t, BOOK_MAX_SLOTS>& slots);
 
 // The book file's name; "Trevask.bo2" in the working directory unless set.
+// An empty name is no book.
 void set_book_path(const std::string& path);
-const std::string& book_path();
+std::string book_path();
 // Whether game results are added to the book (true unless set): an
 // installed book that every user of the installation shares is only read.
 void set_book_learning(bool learns);
+
+// What a book file holds, told by its content:
+// - empty, or not a polyglot book while its first record begins with key
+//   text (printable characters ended by a zero byte): the engine's own book;
+// - whole 16-byte entries in ascending key order, every move field a move:
+//   a polyglot book;
+// - anything else is refused, with the reason the polyglot checks give (a
+//   polyglot book cut short, entries out of order, ...).
+// A name that is not a regular file (a FIFO, a device, a directory) is
+// refused without being opened for reading, and a missing file is missing.
+enum class BookKind { MISSING, REFUSED, ENGINE_BOOK, POLYGLOT_BOOK };
+struct BookExamination {
+  BookKind kind = BookKind::MISSING;
+  std::string reason;   // for MISSING and REFUSED: why no book is read
+  int64_t entries = 0;  // whole records of the engine's book, entries of a polyglot book
+};
+BookExamination examine_book(const std::string& path);
+// The examination of book_path(). Lookups and learning go by it, examining
+// the file again only when it has changed (another file of that name, a new
+// size or time).
+BookExamination examine_current_book();
+
+// Where the book's own messages ("too long") go: bare lines of the xboard
+// session, or "info string" lines in a UCI session.
+void set_book_messages_as_info_strings(bool info_strings);
 
 // Reads the book for the record of key. Returns true and the record when
 // found. A key longer than 69 characters prints "too long" and finds
@@ -97,9 +127,13 @@ bool read_book_record(const std::string& key, BookRecord& record);
 
 // The search's book hook: when the book has a move for the Game's position
 // and the search root is that position, puts the first legal root move with
-// the book move's squares first in root_list and returns 1; else 0.
+// the book move's squares first in root_list and returns 1; else 0. From a
+// polyglot book the move is chosen among the position's legal entries of
+// positive weight, in proportion to the weights; a position without one is
+// a miss.
 int32_t book_probe(Game& game, MoveList& root_list, const Position& position);
 // Adds a game's result (BOOK_WIN, BOOK_DRAW or BOOK_LOSS, from the engine's
 // side) to the book entries of the moves the engine played as engine_side,
-// up to the last half-move the book chose; nothing when learning is off.
+// up to the last half-move the book chose; nothing when learning is off or
+// the book is not the engine's own.
 void learn_from_result(Game& game, int32_t code, int32_t engine_side);

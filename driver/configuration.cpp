@@ -17,6 +17,7 @@
 #include "driver/engine.h"
 #include "platform/console_input.h"
 #include "platform/output.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -179,6 +180,31 @@ void set_threads(const char* value, const ConfigurationPiece& piece, StartupSett
   }
 }
 
+// BOOK: blanks and tabs after the '=' and white space at the end (a
+// carriage return included) are not part of the name. A cut line would name
+// the wrong file.
+void set_book(const char* value, const ConfigurationPiece& piece, StartupSettings& settings) {
+  if (piece.cut) {
+    note_problem(settings, piece, "BOOK line longer than 126 characters: ignored");
+    return;
+  }
+  while (*value == ' ' || *value == '\t') ++value;
+  std::string name = value;
+  while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+  settings.book_given = true;
+  settings.book = name;
+  settings.book_given_by = "BOOK";
+}
+
+void set_uci_own_book(const char* value, const ConfigurationPiece& piece, StartupSettings& settings) {
+  const int32_t on = read_integer(value);
+  if (!has_digits(value, false) || (on != 0 && on != 1)) {
+    note_problem(settings, piece, "UCI_OWNBOOK: " + quoted(value) + " is neither 0 nor 1: ignored");
+    return;
+  }
+  settings.uci_own_book = on == 1;
+}
+
 // The keys in the order they are compared; the first that matches decides.
 struct ConfigurationKey {
   const char* name;
@@ -186,7 +212,8 @@ struct ConfigurationKey {
 };
 constexpr ConfigurationKey CONFIGURATION_KEYS[] = {
     {"HASHTABLE", set_table_exponent}, {"TABLEBASE", set_tablebase_path}, {"NULLEVAL", set_draw_score},
-    {"TB_CACHE_SIZE", set_tablebase_cache}, {"THREADS", set_threads},
+    {"TB_CACHE_SIZE", set_tablebase_cache}, {"THREADS", set_threads}, {"BOOK", set_book},
+    {"UCI_OWNBOOK", set_uci_own_book},
 };
 
 // One piece of the configuration.
@@ -235,8 +262,8 @@ void read_configuration(std::FILE* file, StartupSettings& settings) {
   }
 }
 
-bool read_configuration_file(const char* path, StartupSettings& settings) {
-  std::FILE* file = std::fopen(path, "r");
+bool read_configuration_file(const char* path, StartupSettings& settings, std::string* reason) {
+  std::FILE* file = open_regular_file_for_reading(path, reason);
   if (file == nullptr) return false;
   read_configuration(file, settings);
   std::fclose(file);
@@ -258,6 +285,11 @@ bool read_setting_option(const char* argument, StartupSettings& settings) {
       return true;
     case 'h':
       settings.table_exponent = read_integer(value);
+      return true;
+    case 'b':
+      settings.book_given = true;
+      settings.book = value;
+      settings.book_given_by = "-b";
       return true;
     default:
       return false;
@@ -281,6 +313,7 @@ CommandLineOutcome read_command_line(int argc, char** argv, StartupSettings& set
     if (argument[0] != '-' || argument[1] == '\0') continue;
     const char* value = argument + 2;
     switch (argument[1]) {
+      case 'b':
       case 'd':
       case 'h':
         read_setting_option(argument, settings);

@@ -26,6 +26,14 @@ struct StartupSettings {
   int32_t tb_cache_bytes = 0;  // bounded to 1 MB .. 64 MB when the kit is set up
   int32_t draw_score = 0;      // score units
   int32_t threads = FEWEST_THREADS;  // THREADS: the search threads
+  // BOOK, or -b on the command line: the opening book file instead of the
+  // one found in the working directory or the installation (an empty name:
+  // no book). book_given_by says which gave it.
+  bool book_given = false;
+  std::string book;
+  std::string book_given_by;
+  // UCI_OWNBOOK: whether a UCI session starts with OwnBook on.
+  bool uci_own_book = false;
   // What the configuration file held that could not be used as it stands,
   // one text per problem ("line 3: unknown key 'HASH': ignored"). They are
   // collected, not printed: trevask --help and trevask-dev config show
@@ -36,18 +44,21 @@ struct StartupSettings {
 // Reads the configuration text line by line, in pieces of at most 126
 // characters, each piece handled as a line: leading blanks and tabs are
 // skipped, ';' starts a comment, and the keys HASHTABLE, TABLEBASE, NULLEVAL,
-// TB_CACHE_SIZE and THREADS are compared, ignoring case and only over their
-// own length, in that order. The value is the text after the line's first
-// '='. Lines that cannot be used as they stand (no '=', an unknown key, a
-// value without digits, a line longer than a piece, a THREADS value out of
-// bounds) add to configuration_problems.
+// TB_CACHE_SIZE, THREADS, BOOK and UCI_OWNBOOK are compared, ignoring case
+// and only over their own length, in that order. The value is the text after
+// the line's first '='. Lines that cannot be used as they stand (no '=', an
+// unknown key, a value without digits, a line longer than a piece, a THREADS
+// value out of bounds, a UCI_OWNBOOK other than 0 or 1) add to
+// configuration_problems.
 void read_configuration(std::FILE* file, StartupSettings& settings);
-// The same from a named file; returns false, with the settings untouched,
-// when it cannot be opened.
-bool read_configuration_file(const char* path, StartupSettings& settings);
+// The same from a named file; returns false, with the settings untouched
+// and the reason in *reason (when not null), when it cannot be opened or is
+// not a regular file.
+bool read_configuration_file(const char* path, StartupSettings& settings, std::string* reason = nullptr);
 
-// The options that only change settings, -d (tablebase directories) and -h
-// (table size exponent), taken as read_command_line takes them. Returns
+// The options that only change settings, -d (tablebase directories), -h
+// (table size exponent) and -b (opening book), taken as read_command_line
+// takes them. Returns
 // false, with the settings untouched, for any other argument.
 bool read_setting_option(const char* argument, StartupSettings& settings);
 
@@ -63,8 +74,8 @@ struct CommandLineOutcome {
   bool analyse = false;      // a file was loaded: analyse it once and end
 };
 
-// Takes the options from left to right (-d directory, -f game file,
-// -h table exponent, -p position file, -t seconds; anything else is
+// Takes the options from left to right (-b book, -d directory, -f game
+// file, -h table exponent, -p position file, -t seconds; anything else is
 // ignored), then allocates the transposition table unless -f already did.
 // "fichier??" for a file that cannot be loaded and "temps??" for a time of 0
 // or less are printed here; -t sets the Game's target and maximum times.

@@ -109,7 +109,7 @@ void answer_long_option(LongOption option, const EngineFiles& files, int argc, c
   StartupSettings settings = configured_settings(files);
   for (int i = 1; i < argc; ++i) read_setting_option(argv[i], settings);
   output_text(unscramble_banner(STORED_BANNER) + engine_usage() + describe_files(files, settings) +
-              describe_problems(settings));
+              describe_problems(files, settings));
 }
 
 }  // namespace
@@ -137,11 +137,15 @@ int start_engine(Engine& engine, XboardState& state, int argc, char** argv, Star
   use_english_piece_letters();
 
   StartupSettings settings = configured_settings(files);
-  set_book_path(files.book);
-  set_book_learning(files.book_learns);
   engine.draw_score.store(settings.draw_score);
   const CommandLineOutcome outcome = read_command_line(argc, argv, settings, engine);
   if (outcome.exit_status >= 0) return outcome.exit_status;
+  const BookChoice book = book_in_use(files, settings);
+  set_book_path(book.path);
+  set_book_learning(book.learns);
+  // The book is examined now, once: a file that is no book is refused here,
+  // and a large polyglot book is checked before any clock runs.
+  examine_current_book();
   engine.set_threads(settings.threads);
   if (outcome.analyse) {
     // Analyse the loaded file once with the thinking lines on, and end; the

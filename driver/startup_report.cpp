@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "driver/book.h"
 #include "driver/startup.h"
 #include "platform/console_input.h"
 #include "platform/tablebase.h"
@@ -49,17 +50,27 @@ std::string configuration_line(const EngineFiles& files) {
   return places + " (every setting has its default)";
 }
 
-std::string book_line(const EngineFiles& files) {
-  switch (files.book_origin) {
-    case FileOrigin::WORKING_DIRECTORY:
-      return absolute_file_name(files, files.book) + " (results of games are learnt into it)";
-    case FileOrigin::INSTALLATION:
-      return files.book + " (installed: read only, no learning)";
-    default: {
-      std::string text = std::string("none: no ") + files.book + " in the working directory";
-      if (!files.data_directory.empty()) text += " or " + files.data_directory;
-      return text + " (the engine plays without a book)";
-    }
+constexpr char WITHOUT_A_BOOK[] = "the engine plays without a book";
+
+std::string book_line(const EngineFiles& files, const StartupSettings& settings) {
+  const BookChoice book = book_in_use(files, settings);
+  if (book.path.empty()) return "none: " + settings.book_given_by + " names no file (" + WITHOUT_A_BOOK + ")";
+  if (!settings.book_given && files.book_origin == FileOrigin::NOT_FOUND) {
+    std::string text = std::string("none: no ") + files.book + " in the working directory";
+    if (!files.data_directory.empty()) text += " or " + files.data_directory;
+    return text + " (" + WITHOUT_A_BOOK + ")";
+  }
+  const std::string name = printable_echo(absolute_file_name(files, book.path));
+  const BookExamination examination = examine_book(book.path);
+  switch (examination.kind) {
+    case BookKind::ENGINE_BOOK:
+      return name + (book.learns ? " (results of games are learnt into it)" : " (installed: read only, no learning)");
+    case BookKind::POLYGLOT_BOOK:
+      return name + " (a polyglot book of " + std::to_string(examination.entries) + " entries: read only, no learning)";
+    case BookKind::MISSING:
+      return name + " (not found: " + examination.reason + "; " + WITHOUT_A_BOOK + ")";
+    default:
+      return name + " (refused: " + examination.reason + "; " + WITHOUT_A_BOOK + ")";
   }
 }
 
@@ -69,21 +80,28 @@ std::string tables_text(int32_t tables) {
 
 }  // namespace
 
+BookChoice book_in_use(const EngineFiles& files, const StartupSettings& settings) {
+  if (settings.book_given) return {settings.book, true};
+  return {files.book, files.book_learns};
+}
+
 StartupSettings configured_settings(const EngineFiles& files) {
   StartupSettings settings;
   if (files.configuration.empty()) return settings;
-  if (!read_configuration_file(files.configuration.c_str(), settings))
-    settings.configuration_problems.push_back("cannot be read: every setting has its default");
+  std::string reason;
+  if (!read_configuration_file(files.configuration.c_str(), settings, &reason))
+    settings.configuration_problems.push_back("cannot be read (" + reason + "): every setting has its default");
   return settings;
 }
 
 std::string engine_usage() {
-  return "usage: trevask [-dDIRS] [-hN] [-tSECONDS] [-pPOSITIONFILE | -fGAMEFILE]\n"
+  return "usage: trevask [-bBOOK] [-dDIRS] [-hN] [-tSECONDS] [-pPOSITIONFILE | -fGAMEFILE]\n"
          "       trevask --help | --version\n"
          "A chess engine for xboard-compatible interfaces: it speaks the xboard protocol,\n"
          "version 2, on standard input and output. Each value follows its letter without\n"
          "a blank; the options override the configuration file.\n"
          "options:\n"
+         "  -bFILE         the opening book, the engine's own or a polyglot book (-b alone: none)\n"
          "  -dDIRS         endgame tablebase directories, separated by ';' or ','\n"
          "  -hN            transposition table of 2^N entries (19 to 24)\n"
          "  -tSECONDS      thinking time of -p and -f (6 seconds by default)\n"
@@ -97,7 +115,7 @@ std::string describe_files(const EngineFiles& files, const StartupSettings& sett
   std::string text = "files (working directory " +
                      (files.working_directory.empty() ? std::string("unknown") : files.working_directory) + "):\n";
   text += item("configuration", configuration_line(files));
-  text += item("opening book", book_line(files));
+  text += item("opening book", book_line(files, settings));
   if (!settings.tb_path_refusal.empty()) {
     text += item("tablebases", "not used: " + without_line_end(settings.tb_path_refusal));
   } else {
@@ -131,13 +149,31 @@ std::string describe_settings(const StartupSettings& settings) {
                 static_cast<int>(settings.draw_score));
   text += item("NULLEVAL", draw);
   text += item("THREADS", std::to_string(settings.threads) + " search threads");
+  if (settings.book_given)
+    text += item("BOOK", settings.book.empty() ? std::string("empty: no book")
+                                               : printable_echo(settings.book) +
+                                                     (settings.book_given_by == "-b" ? " (from -b)" : ""));
+  else
+    text += item("BOOK", "not set: " + std::string(DEFAULT_BOOK_FILE) + " as found");
+  text += item("UCI_OWNBOOK", settings.uci_own_book ? "1: UCI sessions play from the book"
+                                                    : "0: UCI sessions leave the book to the interface");
   return text;
 }
 
-std::string describe_problems(const StartupSettings& settings) {
+std::string describe_problems(const EngineFiles& files, const StartupSettings& settings) {
   std::vector<std::string> problems;
   for (const std::string& problem : settings.configuration_problems)
     problems.push_back(std::string(CONFIGURATION_FILE) + " " + problem);
+  const BookChoice book = book_in_use(files, settings);
+  if (!book.path.empty()) {
+    const BookExamination examination = examine_book(book.path);
+    const std::string name = printable_echo(absolute_file_name(files, book.path));
+    if (examination.kind == BookKind::REFUSED)
+      problems.push_back("opening book " + name + " refused: " + examination.reason);
+    if (examination.kind == BookKind::MISSING && settings.book_given)
+      problems.push_back("opening book " + name + " (" + settings.book_given_by + ") not found: " +
+                         examination.reason);
+  }
   if (settings.tb_path_refusal.empty()) {
     for (const TbDirectoryTables& directory : tb_directory_tables(settings.tb_path.c_str()))
       if (directory.tables == 0) problems.push_back("tablebase directory " + printable_echo(directory.directory) + " holds no tables");

@@ -11,8 +11,16 @@
 
 // The settings start-up gathers before the command line: the configuration
 // file that files names, when there is one. A file that exists but cannot be
-// read is a problem of its own.
+// read (or is not a regular file) is a problem of its own.
 StartupSettings configured_settings(const EngineFiles& files);
+
+// The opening book the engine uses: the one that BOOK or -b names, else the
+// one found in the working directory or the installation.
+struct BookChoice {
+  std::string path;  // empty: no book
+  bool learns = true;
+};
+BookChoice book_in_use(const EngineFiles& files, const StartupSettings& settings);
 
 // The usage line and the options.
 std::string engine_usage();
@@ -22,6 +30,7 @@ std::string describe_files(const EngineFiles& files, const StartupSettings& sett
 // "settings:" and the value that each key has in effect.
 std::string describe_settings(const StartupSettings& settings);
 // "problems:" and a line for each configuration line that could not be
-// used as it stands and each tablebase directory without tables; "problems:
+// used as it stands, each tablebase directory without tables, and a book
+// that is refused or that BOOK or -b names and is not there; "problems:
 // none" when there are none.
-std::string describe_problems(const StartupSettings& settings);
+std::string describe_problems(const EngineFiles& files, const StartupSettings& settings);

@@ -341,6 +341,11 @@ bool UciSession::handle(std::string_view line) {
 }  // namespace
 
 int run_uci_loop(Engine& engine, const UciSettings& settings, std::FILE* input, std::string_view first_line) {
+  // Whatever the engine says in a UCI session is an info string, the book's
+  // messages too.
+  set_book_messages_as_info_strings(true);
   UciSession session(engine, settings, input);
-  return session.run(first_line);
+  const int status = session.run(first_line);
+  set_book_messages_as_info_strings(false);
+  return status;
 }

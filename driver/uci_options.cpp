@@ -123,6 +123,7 @@ UciSettings uci_settings_at_start(const Engine& engine, const StartupSettings& s
   uci.hash_mb = exponent > shift ? 1 << (exponent - shift) : SMALLEST_HASH_MB;
   uci.threads = engine.threads();
   uci.book_file = book_path();
+  uci.own_book = settings.uci_own_book;
   if (settings.tb_path_refusal.empty()) uci.tb_path = settings.tb_path;
   uci.tb_cache_mb = tablebase_cache_size(settings.tb_cache_bytes) >> MEGABYTE_SHIFT;
   return uci;
@@ -177,6 +178,13 @@ void set_uci_option(Engine& engine, UciSettings& settings, std::string_view name
     if (option->name == "BookFile") {
       settings.book_file = text;
       set_book_path(text);
+      if (text.empty()) return;
+      // The file is examined now: the interface hears at once why it is no
+      // book, and a large book is checked before any clock runs.
+      const BookExamination examination = examine_current_book();
+      if (examination.kind == BookKind::MISSING || examination.kind == BookKind::REFUSED)
+        notes.push_back("BookFile " + text + (examination.kind == BookKind::MISSING ? " not found: " : " refused: ") +
+                        examination.reason + "; the engine plays without a book");
       return;
     }
     if (text.size() > TB_PATH_LIMIT) {

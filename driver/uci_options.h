@@ -24,7 +24,9 @@ struct UciSettings {
   int32_t hash_mb = 0;
   int32_t threads = 1;
   bool ponder = false;
-  bool own_book = true;
+  // Interfaces bring their own books and openings: the engine's book is off
+  // unless UCI_OWNBOOK or setoption turns it on.
+  bool own_book = false;
   std::string book_file;
   std::string tb_path;  // empty: no tablebases
   int32_t tb_cache_mb = 0;

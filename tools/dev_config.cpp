@@ -15,7 +15,7 @@ int run_config(const DevArguments& arguments) {
   // finds the installation's files as the engine does.
   const EngineFiles files = find_engine_files();
   const StartupSettings settings = configured_settings(files);
-  const std::string report = describe_files(files, settings) + describe_settings(settings) + describe_problems(settings);
+  const std::string report = describe_files(files, settings) + describe_settings(settings) + describe_problems(files, settings);
   std::fputs(report.c_str(), stdout);
   return 0;
 }

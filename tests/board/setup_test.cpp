@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -266,8 +269,6 @@ TEST(PositionFile, RefusedPastOneHundredLines) {
   expect_unchanged(before);
   EXPECT_EQ(load_position_file(game, long_lines.c_str()), -2);
   expect_unchanged(before);
-  EXPECT_EQ(load_position_file(game, "/dev/zero"), -2);
-  expect_unchanged(before);
   for (const std::string& p : {at_bound, past_bound, long_lines}) std::remove(p.c_str());
 }
 
@@ -282,10 +283,30 @@ TEST(GameFile, RefusedPastFiveThousandLines) {
   EXPECT_EQ(load_game_file(game, past_bound.c_str()), -10);
   expect_unchanged(before);
   EXPECT_EQ(game.last_ply, 1);
-  EXPECT_EQ(load_game_file(game, "/dev/zero"), -10);
-  expect_unchanged(before);
   std::remove(at_bound.c_str());
   std::remove(past_bound.c_str());
+}
+
+// A FIFO would hold the loader in its open until a writer came, a device
+// would never end: only regular files are read, anything else is refused
+// as a missing file is, and the Game stays as it was.
+TEST(PositionAndGameFiles, OnlyRegularFilesAreRead) {
+  char directory[] = "/tmp/trevask-setup-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string fifo = std::string(directory) + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  start_new_game();
+  play_moves({"d2d4", "d7d5"});
+  const Snapshot before = snapshot();
+  for (const std::string& name : {fifo, std::string("/dev/zero"), std::string(directory), fifo + ".missing"}) {
+    EXPECT_EQ(load_position_file(game, name.c_str()), -1) << name;
+    expect_unchanged(before);
+    EXPECT_EQ(load_game_file(game, name.c_str()), -10) << name;
+    expect_unchanged(before);
+  }
+  std::remove(fifo.c_str());
+  rmdir(directory);
+  start_new_game();
 }
 
 TEST(GameFile, MovesNumbersFenAndClaims) {

@@ -257,10 +257,16 @@ TEST_F(BookTest, AnOverlongKeyPrintsTooLongAndMisses) {
   const std::string key = write_fen(game);
   ASSERT_GT(key.size(), 69u);
   write_book({record(START_KEY, {{0, 0, mv("e2", "e4")}})});
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(probe(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "too long\n");
-  EXPECT_EQ(game.book_tries, BOOK_TRIES_PER_GAME - 1);
+  // A bare line in the xboard session, an info string in a UCI session.
+  for (const bool info_strings : {false, true}) {
+    set_book_messages_as_info_strings(info_strings);
+    game.book_tries = BOOK_TRIES_PER_GAME;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(probe(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), info_strings ? "info string too long\n" : "too long\n");
+    EXPECT_EQ(game.book_tries, BOOK_TRIES_PER_GAME - 1);
+  }
+  set_book_messages_as_info_strings(false);
 }
 
 TEST_F(BookTest, APartialRecordAtTheEndIsNeitherReadNorChanged) {

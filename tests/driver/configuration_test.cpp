@@ -85,6 +85,54 @@ TEST(Configuration, ThreadsAreBoundedToOneToSixtyFour) {
   for (const Case& c : cases) EXPECT_EQ(configured(c.text).threads, c.threads) << c.text;
 }
 
+TEST(Configuration, BookAndUciOwnBook) {
+  struct Case {
+    std::string text;
+    bool book_given;
+    std::string book;
+    bool uci_own_book;
+    std::vector<std::string> problems;
+  };
+  const std::string long_name(130, 'b');
+  const Case cases[] = {
+      {"", false, "", false, {}},
+      {"BOOK = my book.bin \r\n", true, "my book.bin", false, {}},
+      {"book=\t/books/gnu.bin\n", true, "/books/gnu.bin", false, {}},
+      {"BOOK =\n", true, "", false, {}},  // no book at all
+      {"BOOKFILE=a.bin\n", true, "a.bin", false, {}},  // only the key's length is compared
+      {"BOOK=a.bin\nBOOK=b.bin\n", true, "b.bin", false, {}},
+      {"UCI_OWNBOOK = 1\n", false, "", true, {}},
+      {"uci_ownbook=1\nUCI_OWNBOOK=0\n", false, "", false, {}},
+      {"UCI_OWNBOOK=yes\nUCI_OWNBOOK=2\n",
+       false,
+       "",
+       false,
+       {"line 1: UCI_OWNBOOK: 'yes' is neither 0 nor 1: ignored", "line 2: UCI_OWNBOOK: '2' is neither 0 nor 1: ignored"}},
+      // A cut name would name the wrong file.
+      {"BOOK=" + long_name + "\n",
+       false,
+       "",
+       false,
+       {"line 1: longer than 126 characters: each piece of 126 is read as a line of its own",
+        "line 1: BOOK line longer than 126 characters: ignored", "line 1: 'bbbbbbbbb' has no '=': ignored"}},
+  };
+  for (const Case& c : cases) {
+    const StartupSettings s = configured(c.text);
+    EXPECT_EQ(s.book_given, c.book_given) << c.text;
+    EXPECT_EQ(s.book, c.book) << c.text;
+    EXPECT_EQ(s.book_given_by, c.book_given ? "BOOK" : "") << c.text;
+    EXPECT_EQ(s.uci_own_book, c.uci_own_book) << c.text;
+    EXPECT_EQ(s.configuration_problems, c.problems) << c.text;
+  }
+  // -b overrides, and names no book when empty.
+  StartupSettings s = configured("BOOK=a.bin\n");
+  EXPECT_TRUE(read_setting_option("-bother.bin", s));
+  EXPECT_EQ(s.book, "other.bin");
+  EXPECT_EQ(s.book_given_by, "-b");
+  EXPECT_TRUE(read_setting_option("-b", s));
+  EXPECT_EQ(s.book, "");
+}
+
 TEST(Configuration, LinesThatCannotBeUsedAreCollectedWithTheirNumbers) {
   struct Case {
     std::string text;

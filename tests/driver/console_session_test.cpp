@@ -1,6 +1,7 @@
 // Games typed at the engine's real standard input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -106,7 +107,10 @@ TEST(ConsoleSession, LineEndsAtItsFirstNulAndControlBytesAreNotEchoedRaw) {
                                       "pong 2"}));
 }
 
-TEST(ConsoleSession, OversizedFilesAreRefused) {
+// Oversized files are refused as bad files; a device or a FIFO is no file
+// to read at all, refused as a missing file is (a FIFO would have held the
+// loop in its open until a writer came).
+TEST(ConsoleSession, OversizedFilesAndDevicesAreRefused) {
   const TempDirectory dir;
   std::string many_lines = "b\nre1\nn\nre8\n";
   for (int i = 0; i < 200; ++i) many_lines += "; filler\n";
@@ -114,10 +118,11 @@ TEST(ConsoleSession, OversizedFilesAreRefused) {
   std::string long_game;
   for (int i = 0; i < 6000; ++i) long_game += "{ filler }\n";
   dir.file("big.pgn", "e2e4\n" + long_game);
-  EXPECT_EQ(session("force\nd2d4\nposition big.pos\nposition /dev/zero\npartie big.pgn\n"
-                    "partie /dev/zero\nprint\n",
+  ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
+  EXPECT_EQ(session("force\nd2d4\nposition big.pos\nposition /dev/zero\nposition pipe\npartie big.pgn\n"
+                    "partie /dev/zero\npartie pipe\nprint\n",
                     dir.path()),
-            (std::vector<std::string>{"Erreur", "Erreur", "TCFDRFCT", "PPPPPPPP", "........",
+            (std::vector<std::string>{"Erreur", "Quel Fichier?!", "Quel Fichier?!", "TCFDRFCT", "PPPPPPPP", "........",
                                       "........", "...p....", "........", "ppp.pppp",
                                       "tcfdrfct"}));
 }

@@ -341,7 +341,7 @@ TEST(UciOptions, EveryOptionIsListedWithItsDefault) {
             "option name Hash type spin default 64 min 1 max 256\n"
             "option name Threads type spin default 3 min 1 max 64\n"
             "option name Ponder type check default false\n"
-            "option name OwnBook type check default true\n"
+            "option name OwnBook type check default false\n"
             "option name BookFile type string default my book.bo2\n"
             "option name GaviotaTbPath type string default <empty>\n"
             "option name GaviotaTbCache type spin default 8 min 1 max 64\n"

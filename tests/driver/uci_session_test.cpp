@@ -6,6 +6,7 @@
 // deadlines, pondering, the book, hostile input, and the protocol chosen by
 // the first line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "driver/uci_position.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/interactive_engine.h"
+#include "tests/support/polyglot_fixture.h"
 #include "tests/support/slowdown.h"
 
 namespace {
@@ -170,6 +172,17 @@ std::string transcript(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
+}
+
+// The run ended with status 0, and its lines hold what the case wants.
+void expect_session(const SessionCase& c, const SessionRun& run) {
+  EXPECT_EQ(run.status, 0) << c.name << "\n" << transcript(run.lines);
+  for (const std::string& pattern : c.present)
+    EXPECT_TRUE(any_line_matches(run.lines, pattern)) << c.name << ": no line matches " << pattern << "\n"
+                                                      << transcript(run.lines);
+  for (const std::string& pattern : c.absent)
+    EXPECT_FALSE(any_line_matches(run.lines, pattern)) << c.name << ": a line matches " << pattern << "\n"
+                                                       << transcript(run.lines);
 }
 
 // A scratch working directory, removed at the end.
@@ -332,14 +345,7 @@ TEST(UciSession, TableOfSessions) {
   };
   for (const SessionCase& c : cases) {
     ScratchDirectory directory;
-    const SessionRun run = run_session(c, directory.path);
-    EXPECT_EQ(run.status, 0) << c.name << "\n" << transcript(run.lines);
-    for (const std::string& pattern : c.present)
-      EXPECT_TRUE(any_line_matches(run.lines, pattern)) << c.name << ": no line matches " << pattern << "\n"
-                                                        << transcript(run.lines);
-    for (const std::string& pattern : c.absent)
-      EXPECT_FALSE(any_line_matches(run.lines, pattern)) << c.name << ": a line matches " << pattern << "\n"
-                                                         << transcript(run.lines);
+    expect_session(c, run_session(c, directory.path));
   }
 }
 
@@ -451,7 +457,7 @@ TEST(UciSession, TheHandshakeNamesTheEngineAndEveryOption) {
       "option name Hash type spin default 32 min 1 max 256",
       "option name Threads type spin default 1 min 1 max 64",
       "option name Ponder type check default false",
-      "option name OwnBook type check default true",
+      "option name OwnBook type check default false",
       "option name BookFile type string default Trevask.bo2",
       "option name GaviotaTbPath type string default <empty>",
       "option name GaviotaTbCache type spin default 1 min 1 max 64",
@@ -580,18 +586,27 @@ TEST(UciSession, WritesWithoutAReaderDoNotEndTheEngine) {
   EXPECT_EQ(engine.finish(REPLY_MS), 0);
 }
 
-TEST(UciSession, TheBookAnswersGamesUnlessOwnBookIsOff) {
-  ScratchDirectory directory;
-  // One record: the initial position with e2e4.
+// The engine's own book of one record: the initial position with e2e4.
+std::string one_record_book() {
   BookRecord record = make_book_record("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -");
   record.entries[0].move = static_cast<uint16_t>(make_move(12, 28));
   const BookRecordBytes bytes = encode_book_record(record);
-  std::ofstream(directory.path + "/Trevask.bo2", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+TEST(UciSession, TheBookAnswersGamesOnlyOnceOwnBookIsOn) {
+  ScratchDirectory directory;
+  std::ofstream(directory.path + "/Trevask.bo2", std::ios::binary) << one_record_book();
   InteractiveEngine engine(directory.path);
   engine.send("uci");
   ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  // Off until the interface turns it on: the engine searches.
   engine.send("position startpos");
+  engine.send("go wtime 2000 btime 2000");
+  ASSERT_NE(engine.read_starting_with("bestmove", REPLY_MS), "");
+  EXPECT_FALSE(any_line_matches(engine.lines(), "book move")) << transcript(engine.lines());
+  EXPECT_TRUE(any_line_matches(engine.lines(), "^info depth [0-9]+ .* pv ")) << transcript(engine.lines());
+  engine.send("setoption name OwnBook value true");
   engine.send("go wtime 60000 btime 60000");
   EXPECT_EQ(engine.read_starting_with("bestmove", REPLY_MS), "bestmove e2e4");
   EXPECT_EQ(engine.lines()[engine.lines().size() - 2], "info string book move");
@@ -606,6 +621,83 @@ TEST(UciSession, TheBookAnswersGamesUnlessOwnBookIsOff) {
   EXPECT_EQ(engine.finish(REPLY_MS), 0);
   const std::vector<std::string> later(engine.lines().begin() + static_cast<std::ptrdiff_t>(before), engine.lines().end());
   EXPECT_FALSE(any_line_matches(later, "book move")) << transcript(later);
+}
+
+// Sessions with book files in the working directory: a file given by name
+// ("FIFO" makes a FIFO of that name, "POLYGLOT" the small polyglot book,
+// "ONE RECORD" the engine's book of one record, "CUT POLYGLOT" the polyglot
+// book less its last three bytes).
+struct BookSessionCase {
+  std::vector<std::pair<std::string, std::string>> files;
+  SessionCase session;
+};
+
+TEST(UciSession, BookFilesOfEveryKind) {
+  const std::string long_key_fen =
+      "r1b1k1n1/1p1p1p1p/p1p1p1p1/1n1b1r1q/Q1R1B1N1/1P1P1P1P/P1P1P1P1/1N1B1K1R w - - 0 1";
+  const BookSessionCase cases[] = {
+      {{{"trevask.cfg", "UCI_OWNBOOK = 1\n"}, {"Trevask.bo2", "ONE RECORD"}},
+       {"UCI_OWNBOOK turns the book on",
+        {"position startpos", "go wtime 60000 btime 60000", "<bestmove>"},
+        {"^option name OwnBook type check default true$", "^info string book move$", "^bestmove e2e4"},
+        {},
+        1}},
+      {{{"book.bin", "POLYGLOT"}},
+       {"a polyglot BookFile",
+        {"setoption name BookFile value book.bin", "setoption name OwnBook value true", "position startpos",
+         "go wtime 60000 btime 60000", "<bestmove>", "position startpos moves e2e4", "go wtime 60000 btime 60000",
+         "<bestmove>"},
+        {"^bestmove (e2e4|d2d4)", "^bestmove c7c5", "^info string book move$"},
+        {"info string BookFile", "^bestmove a2a3", "^info depth"},
+        2}},
+      {{{"pipe", "FIFO"}},
+       {"a FIFO as BookFile",
+        {"setoption name BookFile value pipe", "setoption name OwnBook value true", "position startpos",
+         "go wtime 2000 btime 2000", "<bestmove>", "isready", "<readyok>"},
+        {"^info string BookFile pipe refused: not a regular file: a FIFO; the engine plays without a book$",
+         "^info depth "},
+        {"book move"},
+        1}},
+      {{{"Trevask.bo2", "FIFO"}},
+       {"a FIFO as the book found",
+        {"setoption name OwnBook value true", "position startpos", "go wtime 2000 btime 2000", "<bestmove>",
+         "isready", "<readyok>"},
+        {"^info depth "},
+        {"book move"},
+        1}},
+      {{{"cut.bin", "CUT POLYGLOT"}},
+       {"a polyglot book cut short",
+        {"setoption name BookFile value cut.bin", "setoption name OwnBook value true", "position startpos",
+         "go wtime 2000 btime 2000", "<bestmove>"},
+        {"^info string BookFile cut.bin refused: neither the engine's book nor a polyglot book: 77 bytes are not "
+         "a whole number of 16-byte polyglot entries \\(a book cut short\\?\\); the engine plays without a book$"},
+        {"book move"},
+        1}},
+      {{{"Trevask.bo2", "ONE RECORD"}},
+       {"a key too long for the book, said as an info string",
+        {"setoption name OwnBook value true", "position fen " + long_key_fen, "go wtime 2000 btime 2000",
+         "<bestmove>"},
+        {"^info string too long$"},
+        {"^too long"},
+        1}},
+  };
+  for (const BookSessionCase& c : cases) {
+    ScratchDirectory directory;
+    for (const auto& [name, contents] : c.files) {
+      const std::string path = directory.path + "/" + name;
+      if (contents == "FIFO") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+        continue;
+      }
+      const std::string book = small_polyglot_book();
+      const std::string bytes = contents == "POLYGLOT"       ? book
+                                : contents == "CUT POLYGLOT" ? book.substr(0, book.size() - 3)
+                                : contents == "ONE RECORD"   ? one_record_book()
+                                                             : contents;
+      std::ofstream(path, std::ios::binary) << bytes;
+    }
+    expect_session(c.session, run_session(c.session, directory.path));
+  }
 }
 
 TEST(UciSession, OverlongLinesAndNulBytesAreRefusedOrCut) {
