@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,17 @@ BookExamination examine_contents(int fd, off_t size) {
   return result;
 }
 
+// A file changed within this time may change again without its times
+// showing it (they tick coarsely), so its examination is not kept.
+constexpr int64_t SETTLED_NS = 2000000000;
+
+bool settled(const FileIdentity& identity) {
+  struct timespec now;
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const int64_t latest = std::max(identity.modified_ns, identity.changed_ns);
+  return nanoseconds(now) - latest >= SETTLED_NS;
+}
+
 // The examination of an open book file, made again only when the file has
 // changed since the last one.
 BookExamination examination_of(const BookFile& file) {
@@ -149,8 +161,10 @@ BookExamination examination_of(const BookFile& file) {
     if (cached_examination.valid && cached_examination.identity == identity) return cached_examination.result;
   }
   const BookExamination result = examine_contents(file.fd(), status.st_size);
-  const std::lock_guard<std::mutex> hold(book_mutex);
-  cached_examination = {true, identity, result};
+  if (settled(identity)) {
+    const std::lock_guard<std::mutex> hold(book_mutex);
+    cached_examination = {true, identity, result};
+  }
   return result;
 }
 

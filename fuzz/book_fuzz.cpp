@@ -1,9 +1,12 @@
-// The opening book file: the input is the whole of Trevask.bo2. A game is
+// The opening book file: the input is the whole of Trevask.bo2, the
+// engine's own book or a polyglot book (told apart by content). A game is
 // played from the start position as the book leads it (the first legal move
 // where the book has none), every record's key is looked up, and both sides
 // then learn a result into the file. Learning may change only the games and
 // points of entries, never grow or shrink the file, and never lower a
-// counter.
+// counter; a file that is not the engine's own book is never written. A
+// move from a polyglot book is one of its entries for the position, of
+// positive weight.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +14,10 @@
 #include <vector>
 
 #include "board/game.h"
+#include "board/polyglot_key.h"
 #include "driver/engine.h"
 #include "driver/book.h"
+#include "driver/polyglot_book.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/random.h"
 
@@ -38,13 +43,27 @@ Move first_legal_move() {
   return 0;
 }
 
-void play_from_book() {
+// Whether the polyglot book holds the move for the Game's position with a
+// positive weight.
+bool polyglot_entry_of(const PolyglotBook& book, Move move) {
+  for (const PolyglotEntry& entry : book.entries_of(polyglot_key(game))) {
+    if (entry.weight == 0) continue;
+    const int32_t index = polyglot_move_index(entry.move, game.root_moves, game.board);
+    if (index >= 0 && (game.root_moves[static_cast<size_t>(index)] & MOVE_MASK) == move) return true;
+  }
+  return false;
+}
+
+void play_from_book(const uint8_t* data, size_t size, BookKind kind) {
+  const PolyglotBook polyglot(data, static_cast<int64_t>(size));
   for (int32_t ply = 0; ply < GAME_PLIES && game.game_over == 0; ++ply) {
     load_search_position(game);
     MoveList moves = game.root_moves;
     const int32_t found = book_probe(game, moves, game.search_position);
     fuzz_require(found == 0 || found == 1, "the book answers 0 or 1");
     if (found == 1) fuzz_require((moves[0] & ILLEGAL) == 0, "a book move is a legal move");
+    if (found == 1 && kind == BookKind::POLYGLOT_BOOK)
+      fuzz_require(polyglot_entry_of(polyglot, moves[0] & MOVE_MASK), "a polyglot book's move is one of its entries");
     const Move move = found == 1 ? moves[0] & MOVE_MASK : first_legal_move();
     if (move == 0 || play_move(game, move) != PLAY_OK) break;
   }
@@ -95,12 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The book's choice is random; a fixed seed makes an input repeatable.
   seed_thread_random(1);
 
-  play_from_book();
+  const BookKind kind = examine_current_book().kind;
+  play_from_book(data, size, kind);
   look_up_every_key(data, size);
 
   const std::vector<uint8_t> before = read_book_file();
   learn_from_result(game, BOOK_WIN, WHITE);
   learn_from_result(game, BOOK_DRAW, BLACK);
-  require_learning_only_counted(before, read_book_file());
+  const std::vector<uint8_t> after = read_book_file();
+  require_learning_only_counted(before, after);
+  if (kind != BookKind::ENGINE_BOOK) fuzz_require(after == before, "only the engine's own book is learnt into");
   return 0;
 }

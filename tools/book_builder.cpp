@@ -18,8 +18,11 @@
 
 #include "board/apply.h"
 #include "board/game.h"
+#include "board/polyglot_key.h"
 #include "board/setup.h"
 #include "driver/book.h"
+#include "driver/polyglot_book.h"
+#include "platform/regular_file.h"
 #include "tools/pgn_reader.h"
 #include "tools/san_reader.h"
 
@@ -217,9 +220,154 @@ int32_t write_book_file(const std::string& output, const std::vector<OutputRecor
   return ok ? 0 : 1;
 }
 
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+  FileRefusal refusal;
+  const int fd = open_regular_file(path, O_RDONLY, &refusal);
+  if (fd < 0) {
+    reason = refusal.reason;
+    return false;
+  }
+  uint8_t buffer[65536];
+  while (true) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) reason = std::strerror(errno);
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  close(fd);
+  return reason.empty();
+}
+
+// A position of the walk through a polyglot book, with the legal moves of
+// its side to move (the list the move that led there gave, so that an en
+// passant capture is among them).
+struct WalkNode {
+  Position position;
+  int32_t side;
+  int32_t ep_square;
+  std::vector<Move> moves;
+};
+
+WalkNode start_node() {
+  WalkNode node;
+  set_start_board(node.position);
+  node.side = WHITE;
+  node.ep_square = 0;
+  MoveList list;
+  apply_black_move(&list, 0, node.position);  // lists White's moves
+  for (size_t i = 0; list[i] != 0; ++i)
+    if ((list[i] & ILLEGAL) == 0) node.moves.push_back(list[i] & MOVE_MASK);
+  return node;
+}
+
+WalkNode child_node(const WalkNode& parent, Move move) {
+  WalkNode child;
+  child.position = parent.position;
+  child.side = parent.side ^ 1;
+  child.ep_square = ep_target(move, parent.position);
+  MoveList list;
+  if (parent.side == WHITE)
+    apply_white_move(&list, move, child.position);
+  else
+    apply_black_move(&list, move, child.position);
+  for (size_t i = 0; list[i] != 0; ++i)
+    if ((list[i] & ILLEGAL) == 0) child.moves.push_back(list[i] & MOVE_MASK);
+  return child;
+}
+
+// The walk from the initial position through the book's moves, level by
+// level, so that each position is met first at the earliest half-move that
+// reaches it. Each position within the first options.plies half-moves gets
+// a record of its heaviest moves.
+std::vector<OutputRecord> walk_polyglot_book(const PolyglotBook& book, const BookBuildOptions& options,
+                                             BookBuildCounts& counts) {
+  std::vector<OutputRecord> records;
+  std::unordered_map<std::string, bool> seen;
+  std::vector<WalkNode> level = {start_node()};
+  seen.emplace(write_fen(level[0].position, WHITE, 0), true);
+  for (int32_t ply = 0; ply < options.plies && !level.empty(); ++ply) {
+    std::vector<WalkNode> next;
+    for (const WalkNode& node : level) {
+      MoveList list = {};
+      std::copy(node.moves.begin(), node.moves.end(), list.begin());
+      const std::vector<PolyglotEntry> entries = book.entries_of(polyglot_key(node.position, node.side, node.ep_square));
+      // The moves with their weights added up (a book may list a move twice).
+      std::map<uint16_t, uint64_t> weights;
+      for (const PolyglotEntry& entry : entries) {
+        if (entry.weight == 0) continue;
+        const int32_t index = polyglot_move_index(entry.move, list, node.position.board);
+        if (index < 0) {
+          counts.illegal_entries += 1;
+          continue;
+        }
+        weights[static_cast<uint16_t>(list[static_cast<size_t>(index)] & MOVE_MASK)] += entry.weight;
+      }
+      if (weights.empty()) continue;
+      counts.positions += 1;
+      const std::string key = write_fen(node.position, node.side, node.ep_square);
+      std::vector<std::pair<uint16_t, uint64_t>> heaviest(weights.begin(), weights.end());
+      std::sort(heaviest.begin(), heaviest.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+      });
+      if (key.size() > static_cast<size_t>(BOOK_KEY_MAX_LENGTH)) {
+        counts.keys_too_long += 1;
+      } else {
+        BookRecord record = make_book_record(key);
+        size_t used = 0;
+        for (const auto& [move, weight] : heaviest) {
+          if (used == static_cast<size_t>(BOOK_ENTRY_COUNT)) break;
+          if (imported_entry(move, weight, heaviest.front().second, record.entries[used])) ++used;
+        }
+        records.push_back({ply, key, record});
+      }
+      if (ply + 1 == options.plies) continue;
+      for (const auto& [move, weight] : heaviest) {
+        WalkNode child = child_node(node, move);
+        if (seen.emplace(write_fen(child.position, child.side, child.ep_square), true).second)
+          next.push_back(std::move(child));
+      }
+    }
+    level = std::move(next);
+  }
+  std::sort(records.begin(), records.end(), [](const OutputRecord& a, const OutputRecord& b) {
+    return a.first_ply != b.first_ply ? a.first_ply < b.first_ply : a.key < b.key;
+  });
+  counts.records = static_cast<int64_t>(records.size());
+  return records;
+}
+
+int32_t import_polyglot_book(const BookBuildOptions& options, BookBuildCounts& counts, std::FILE* report) {
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!read_whole_file(options.polyglot, bytes, reason)) {
+    std::fprintf(report, "make-book: cannot read %s: %s\n", options.polyglot.c_str(), reason.c_str());
+    return 1;
+  }
+  const PolyglotBook book(bytes.data(), static_cast<int64_t>(bytes.size()));
+  const std::string problem = book.problem();
+  if (!problem.empty()) {
+    std::fprintf(report, "make-book: %s is no polyglot book: %s\n", options.polyglot.c_str(), problem.c_str());
+    return 1;
+  }
+  counts.polyglot_entries = book.entry_count();
+  return write_book_file(options.output, walk_polyglot_book(book, options, counts), report);
+}
+
 }  // namespace
 
+bool imported_entry(uint16_t move, uint64_t weight, uint64_t heaviest, BookEntry& entry) {
+  if (heaviest == 0) return false;
+  // The nearest whole number, halves rounded up.
+  const uint64_t scaled = (2 * BOOK_MAX_WEIGHT * weight + heaviest) / (2 * heaviest);
+  if (scaled == 0) return false;
+  const int32_t target = static_cast<int32_t>(std::min<uint64_t>(scaled, BOOK_MAX_WEIGHT));
+  entry = {static_cast<uint16_t>(IMPORTED_GAMES), static_cast<uint16_t>(2 * (target - 1)), move};
+  return true;
+}
+
 int32_t build_book(const BookBuildOptions& options, BookBuildCounts& counts, std::FILE* report) {
+  if (!options.polyglot.empty()) return import_polyglot_book(options, counts, report);
   Tallies tallies;
   for (const std::string& file : options.inputs) {
     std::FILE* in = std::fopen(file.c_str(), "rb");

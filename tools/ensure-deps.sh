@@ -10,7 +10,10 @@ command -v make >/dev/null 2>&1 || need+=(make)
 # compression scheme) that the tests probe and the engine may use.
 [ -f /usr/include/gtb-probe.h ] || need+=(libgaviotatb-dev)
 [ -f /usr/share/gaviotatb/gtb4/kqk.gtb.cp4 ] || need+=(gaviotatb)
-# The default opening book is built from the opening lines this package ships.
+# The default opening book is imported from the polyglot book of
+# gnuchess-book; pgn-extract's opening lines build it when that is missing,
+# and the tests read them.
+[ -f /usr/share/games/gnuchess/book.bin ] || need+=(gnuchess-book)
 [ -f /usr/share/pgn-extract/eco.pgn ] || need+=(pgn-extract)
 # --tests: GoogleTest, and what the xboard acceptance test plays with;
 # --games: the latter alone (the match tool). xboard, the X server it needs

@@ -44,11 +44,16 @@ constexpr DevCommand DEV_COMMANDS[] = {
     {"eval-signature", "eval-signature [count]\n"
                        "      a checksum of every evaluation term over count positions", run_eval_signature},
     {"make-book", "make-book [--plies N] [--min-games K] -o FILE GAMEFILE...\n"
+                  "make-book --polyglot BOOK [--plies N] -o FILE\n"
                   "      an opening book from games in PGN: the first N half-moves of each game (default 24),\n"
-                  "      moves played at least K times (default 1)", run_make_book},
-    {"book", "book \"<FEN>\" [--book FILE]\n"
-             "      the book's moves for a position, with games, points and weights (default book:\n"
-             "      Trevask.bo2 in the current directory)", run_book},
+                  "      moves played at least K times (default 1); or from a polyglot book: the positions\n"
+                  "      its moves reach in N half-moves, each with its heaviest moves weighted in proportion",
+     run_make_book},
+    {"book", "book \"<FEN>\" [--book FILE] [--sample N]\n"
+             "      the book's moves for a position, with games, points and weights, or a polyglot\n"
+             "      book's entries with their weights (default book: Trevask.bo2 in the current\n"
+             "      directory); --sample N: the engine's choice N times (1..1000000), how often each move",
+     run_book},
     {"config", "config\n"
                "      the files the engine would use in the current directory and where each was found,\n"
                "      the settings in effect, and the problems in them", run_config},

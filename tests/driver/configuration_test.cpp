@@ -220,6 +220,9 @@ TEST(Configuration, ShippedExampleReadsAsItsCommentsSay) {
   EXPECT_EQ(s.tb_cache_bytes, 16 * 1048576);
   EXPECT_EQ(s.draw_score, 0);
   EXPECT_EQ(s.threads, 1);
+  // The book lines are examples, commented out.
+  EXPECT_FALSE(s.book_given);
+  EXPECT_FALSE(s.uci_own_book);
   EXPECT_EQ(s.configuration_problems, std::vector<std::string>{});
 }
 

@@ -3,11 +3,15 @@
 // games open in varied ways.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "board/notation.h"
+#include "driver/book.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/interactive_engine.h"
 #include "tests/support/slowdown.h"
@@ -24,8 +28,38 @@ const std::regex BOOK_LINE("2   0 +[0-9]{1,2}       0 ([a-h][1-8][a-h][1-8]) ");
 
 bool is_move(const std::string& line) { return line.rfind("move ", 0) == 0; }
 
+// The first moves the default book offers, whichever source it was built
+// from, and the chance that twelve games would all open alike by its
+// weights.
+struct FirstMoves {
+  std::set<std::string> moves;
+  double all_alike = 1.0;
+};
+
+FirstMoves default_first_moves() {
+  FirstMoves first;
+  set_book_path(default_book().string());
+  BookRecord record;
+  const bool found = read_book_record("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -", record);
+  set_book_path(DEFAULT_BOOK_FILE);
+  if (!found) return first;
+  std::array<int8_t, BOOK_MAX_SLOTS> slots;
+  const double total = book_slots(record, slots);
+  first.all_alike = 0.0;
+  for (int32_t i = 0; i < book_entries_in_use(record); ++i) {
+    const BookEntry& entry = record.entries[static_cast<size_t>(i)];
+    first.moves.insert(format_move(entry.move));
+    first.all_alike += std::pow(book_entry_weight(entry) / total, 12);
+  }
+  return first;
+}
+
 TEST(DefaultBook, FirstMovesComeFromItAndNewGamesVary) {
-  if (!std::filesystem::exists(default_book())) GTEST_SKIP() << "no default book built (pgn-extract missing)";
+  if (!std::filesystem::exists(default_book())) GTEST_SKIP() << "no default book built (gnuchess-book and pgn-extract missing)";
+  const FirstMoves offered = default_first_moves();
+  ASSERT_GE(offered.moves.size(), 2u) << "the default book offers one first move or none";
+  // Below this the test's last check could fail by chance.
+  ASSERT_LT(offered.all_alike, 1e-4);
   const std::string directory = make_scratch_directory();
   std::filesystem::copy_file(default_book(), std::filesystem::path(directory) / "Trevask.bo2");
   std::set<std::string> openings;
@@ -41,6 +75,7 @@ TEST(DefaultBook, FirstMovesComeFromItAndNewGamesVary) {
       std::smatch m;
       ASSERT_TRUE(std::regex_match(before, m, BOOK_LINE)) << before;
       EXPECT_EQ(m[1].str(), move.substr(5));
+      EXPECT_EQ(offered.moves.count(move.substr(5)), 1u) << move;
       openings.insert(move.substr(5));
     }
     // As Black, the reply to 1.e4 comes from the book too.
@@ -53,15 +88,13 @@ TEST(DefaultBook, FirstMovesComeFromItAndNewGamesVary) {
     EXPECT_EQ(engine.finish(5000), 0);
   }
   std::filesystem::remove_all(directory);
-  // Five first moves of equal weight: twelve games all alike would be a
-  // one-in-fifty-million chance.
   EXPECT_GE(openings.size(), 2u);
 }
 
 // An analysis searches the position itself, even the initial one that the
 // book knows: thinking lines of a growing depth, never the book's line.
 TEST(DefaultBook, AnalysisSearchesWhatTheBookKnows) {
-  if (!std::filesystem::exists(default_book())) GTEST_SKIP() << "no default book built (pgn-extract missing)";
+  if (!std::filesystem::exists(default_book())) GTEST_SKIP() << "no default book built (gnuchess-book and pgn-extract missing)";
   const std::string directory = make_scratch_directory();
   std::filesystem::copy_file(default_book(), std::filesystem::path(directory) / "Trevask.bo2");
   {

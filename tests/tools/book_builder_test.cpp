@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "driver/book.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/game_helpers.h"
+#include "tests/support/polyglot_fixture.h"
 #include "tools/san_reader.h"
 
 namespace {
@@ -321,6 +323,141 @@ TEST(SanReader, CastlingPromotionAndPinnedPieces) {
   SanProblem problem = SanProblem::NONE;
   EXPECT_EQ(read_san_move("Ne7", game.root_moves, game.search_position, problem), mv("f5", "e7"));
   start_new_game();
+}
+
+// A polyglot book walked from the initial position: its entries along the
+// lines below, and one for a position the walk never reaches (after 1.a3,
+// whose weight is 0).
+std::vector<PolyglotFixtureEntry> polyglot_lines() {
+  const std::vector<std::string> italian = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"};
+  const std::vector<std::string> passant = {"e2e4", "a7a6", "e4e5", "d7d5"};
+  std::vector<PolyglotFixtureEntry> entries = {
+      {{}, "e2e4", 1200}, {{}, "d2d4", 1100}, {{}, "g1f3", 300}, {{}, "c2c4", 50}, {{}, "a2a3", 0},
+      {{}, "e2e5", 99},  // not a legal move
+      {{"e2e4"}, "c7c5", 10}, {{"e2e4"}, "e7e5", 10}, {{"e2e4"}, "e7e5", 5}, {{"e2e4"}, "a7a6", 1},
+      {{"d2d4"}, "d7d5", 1}, {{"a2a3"}, "e7e5", 5},
+      {passant, "e5d6", 1},  // the en passant capture
+      {italian, "e1h1", 1},  // castling, king takes rook
+  };
+  for (size_t n = 2; n < italian.size(); ++n)
+    entries.push_back({std::vector<std::string>(italian.begin(), italian.begin() + static_cast<std::ptrdiff_t>(n)),
+                       italian[n], 1});
+  for (size_t n = 2; n < passant.size(); ++n)
+    entries.push_back({std::vector<std::string>(passant.begin(), passant.begin() + static_cast<std::ptrdiff_t>(n)),
+                       passant[n], 1});
+  return entries;
+}
+
+TEST(ImportedEntry, WeightsInProportionToTheHeaviestMove) {
+  struct Case {
+    uint64_t weight, heaviest;
+    bool kept;
+    int32_t weight_in_book;
+  };
+  const Case cases[] = {{1200, 1200, true, 11}, {1100, 1200, true, 10}, {300, 1200, true, 3}, {1, 22, true, 1},
+                        {1, 23, false, 0},      {50, 1200, false, 0},   {7, 14, true, 6},    {65535, 65535, true, 11}};
+  for (const Case& c : cases) {
+    BookEntry entry;
+    EXPECT_EQ(imported_entry(mv("e2", "e4"), c.weight, c.heaviest, entry), c.kept) << c.weight << "/" << c.heaviest;
+    if (!c.kept) continue;
+    EXPECT_EQ(entry.move, mv("e2", "e4"));
+    EXPECT_EQ(entry.games, IMPORTED_GAMES);
+    EXPECT_EQ(book_entry_weight(entry), c.weight_in_book) << c.weight << "/" << c.heaviest;
+  }
+}
+
+TEST_F(BookBuilder, ImportsAPolyglotBookWalkedFromTheInitialPosition) {
+  const std::string polyglot = dir_ + "/book.bin";
+  std::ofstream(polyglot, std::ios::binary) << polyglot_book_bytes(polyglot_lines());
+  const ProcessResult r = make_book("--polyglot " + polyglot + " -o " + book_);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(split_lines(r.output),
+            (std::vector<std::string>{"polyglot entries 20", "positions 11", "entries not legal skipped 1",
+                                      "keys too long 0", "records written 11"}));
+  const uint16_t castle = static_cast<uint16_t>(WHITE_CASTLE_KING_SIDE);
+  struct Case {
+    std::vector<std::string> moves;
+    std::vector<Offered> offered;
+  };
+  const Case cases[] = {
+      // c4 weighs less than a twenty-second of e4: left out; a3 weighs 0.
+      {{}, {{mv("e2", "e4"), 10, 20, 11}, {mv("d2", "d4"), 10, 18, 10}, {mv("g1", "f3"), 10, 4, 3}}},
+      // The two entries of e5 add up.
+      {{"e2e4"}, {{mv("e7", "e5"), 10, 20, 11}, {mv("c7", "c5"), 10, 12, 7}, {mv("a7", "a6"), 10, 0, 1}}},
+      {{"d2d4"}, {{mv("d7", "d5"), 10, 20, 11}}},
+      {{"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"}, {{castle, 10, 20, 11}}},
+      {{"e2e4", "a7a6", "e4e5", "d7d5"}, {{mv("e5", "d6", EN_PASSANT), 10, 20, 11}}},
+      // Reached by no move of positive weight.
+      {{"a2a3"}, {}},
+      {{"g1f3"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& m : c.moves) line += m + " ";
+    EXPECT_EQ(offered_after(c.moves), c.offered) << "after: " << line;
+  }
+  // Two half-moves: the initial position and the replies to 1.e4 and 1.d4.
+  ASSERT_EQ(make_book("--polyglot " + polyglot + " --plies 2 -o " + book_).status, 0);
+  EXPECT_EQ(book_bytes().size(), 3u * BOOK_RECORD_SIZE);
+  EXPECT_EQ(offered_after({"d2d4"}).size(), 1u);
+
+  // The imported book is the engine's own: a game learns into it.
+  start_new_game();
+  MoveList list = game.root_moves;
+  ASSERT_EQ(book_probe(game, list, game.search_position), 1);
+  const Move played = list[0] & MOVE_MASK;
+  ASSERT_EQ(play_move(game, played), PLAY_OK);
+  learn_from_result(game, BOOK_WIN, WHITE);
+  bool credited = false;
+  for (const Offered& o : offered_after({})) {
+    if (o.move != played) continue;
+    credited = true;
+    EXPECT_EQ(o.games, IMPORTED_GAMES + 1);
+  }
+  EXPECT_TRUE(credited);
+}
+
+TEST_F(BookBuilder, TheBookCommandShowsPolyglotEntriesAndSamplesTheChoice) {
+  const std::string polyglot = dir_ + "/book.bin";
+  std::ofstream(polyglot, std::ios::binary) << small_polyglot_book();
+  const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  ProcessResult r = run_process(TREVASK_DEV_PATH, {"book", start, "--book", polyglot}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(split_lines(r.output),
+            (std::vector<std::string>{"key rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -",
+                                      "polyglot key 463b96181691fc9c", "e2e4 e4 weight 3", "d2d4 d4 weight 1",
+                                      "a2a3 a3 weight 0", "e2e5 (not legal here) weight 100"}));
+  // The engine's own choice, sampled: only the legal moves of positive weight.
+  r = run_process(TREVASK_DEV_PATH, {"book", start, "--book", polyglot, "--sample", "400"}, "");
+  EXPECT_EQ(r.status, 0);
+  const std::regex sampled("(e2e4 e4|d2d4 d4) [0-9]+ [0-9.]+%");
+  const std::vector<std::string> lines = split_lines(r.output);
+  const auto sample = std::find(lines.begin(), lines.end(), "sample 400");
+  ASSERT_NE(sample, lines.end()) << r.output;
+  ASSERT_EQ(lines.end() - sample, 3) << r.output;
+  EXPECT_TRUE(std::regex_match(sample[1], sampled)) << sample[1];
+  EXPECT_TRUE(std::regex_match(sample[2], sampled)) << sample[2];
+  EXPECT_EQ(sample[1].substr(0, 4), "e2e4") << r.output;  // three times as heavy
+}
+
+TEST_F(BookBuilder, APolyglotBookThatIsNoneIsRefused) {
+  std::ofstream(book_, std::ios::binary) << "an old book";
+  const std::string book = polyglot_book_bytes(polyglot_lines());
+  const std::string cut = dir_ + "/cut.bin";
+  std::ofstream(cut, std::ios::binary) << book.substr(0, book.size() - 1);
+  ProcessResult r = make_book("--polyglot " + cut + " -o " + book_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has_line(r.output, "make-book: " + cut + " is no polyglot book: 319 bytes are not a whole number of "
+                                                        "16-byte polyglot entries (a book cut short?)"))
+      << r.output;
+  r = make_book("--polyglot " + dir_ + "/missing.bin -o " + book_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has_line(r.output, "make-book: cannot read " + dir_ + "/missing.bin: No such file or directory"))
+      << r.output;
+  EXPECT_EQ(book_bytes(), "an old book");
+  // Games or a polyglot book, and no minimum of games for the latter.
+  EXPECT_EQ(make_book("--polyglot " + cut + " -o " + book_ + " " + FIXTURE).status, 2);
+  EXPECT_EQ(make_book("--polyglot " + cut + " --min-games 2 -o " + book_).status, 2);
 }
 
 TEST(DefaultBook, TheNamedOpeningLinesAllPlay) {
