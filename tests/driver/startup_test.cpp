@@ -1,6 +1,7 @@
 // Start-up through the real process: the command line, the configuration
 // file in the working directory, and the analyse-and-exit mode.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,6 +37,17 @@ class Startup : public ::testing::Test {
 TEST_F(Startup, MissingPositionFileEndsWithStatusOneBeforeAnyBanner) {
   for (const char* option : {"-pmissing.pos", "-fmissing.pgn"}) {
     const ProcessResult result = run({"-t5", option, "-t0"});
+    EXPECT_EQ(result.status, 1) << option;
+    EXPECT_EQ(result.output, "fichier??\n") << option;
+  }
+}
+
+// A FIFO would hold the loader in its open until a writer came: it is
+// refused as a missing file is, at once.
+TEST_F(Startup, AFifoAsThePositionOrGameFileIsRefusedAsAMissingFile) {
+  ASSERT_EQ(mkfifo((directory_ + "/pipe").c_str(), 0600), 0);
+  for (const char* option : {"-ppipe", "-fpipe"}) {
+    const ProcessResult result = run({option});
     EXPECT_EQ(result.status, 1) << option;
     EXPECT_EQ(result.output, "fichier??\n") << option;
   }
