@@ -11,6 +11,10 @@ struct Man {
   int32_t square;
 };
 
+std::string square_name(int32_t square) {
+  return {static_cast<char>('a' + file_of(square)), static_cast<char>('1' + rank_of(square))};
+}
+
 // Whether the man may stand on the square at all, whatever slots are free.
 bool man_may_stand(const SetupBoard& b, int32_t colour, int32_t type, int32_t square) {
   if (square < 0 || square > 63 || b.board[square] != EMPTY) return false;
@@ -86,3 +90,11 @@ bool place_man(SetupBoard& b, int32_t colour, int32_t type, int32_t square) {
   return true;
 }
 
+std::string man_refusal(const SetupBoard& b, int32_t colour, int32_t type, int32_t square) {
+  if (square < 0 || square > 63) return "a square off the board";
+  if (b.board[square] != EMPTY) return "two men on " + square_name(square);
+  if (type == KING && b.square[colour * BLACK_SLOT_OFFSET + SLOT_KING] != -1)
+    return colour == WHITE ? "more than one white king" : "more than one black king";
+  if (is_pawn_type(type) && (rank_of(square) == 0 || rank_of(square) == 7)) return "pawn on first or last rank";
+  return "more men than the slots can hold";
+}

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "board/setup_board.h"
 
@@ -26,3 +27,6 @@
 // the slots hold even so.
 bool place_man(SetupBoard& b, int32_t colour, int32_t type, int32_t square);
 
+// Why place_man refuses that man on the board as it stands, in the words
+// of the set-up refusals.
+std::string man_refusal(const SetupBoard& b, int32_t colour, int32_t type, int32_t square);

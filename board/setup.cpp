@@ -276,10 +276,10 @@ int32_t load_game_file(Game& game, const char* name) {
   return 0;
 }
 
-int32_t edit_mode(Game& game, std::FILE* input, int32_t side, bool* man_refused) {
+int32_t edit_mode(Game& game, std::FILE* input, int32_t side, std::string* refusal) {
   SetupBoard b = board_of_game(game);
   int32_t colour = WHITE;
-  bool refused = false;
+  std::string first_refusal;
   std::string line;
   bool too_long = false;
   while (read_console_line(input, line, 151, too_long)) {
@@ -297,7 +297,7 @@ int32_t edit_mode(Game& game, std::FILE* input, int32_t side, bool* man_refused)
     if (line == ".") {
       give_home_rooks_their_slots(b);
       castling_from_squares(b);
-      if (man_refused != nullptr) *man_refused = refused;
+      if (refusal != nullptr) *refusal = first_refusal;
       return finish_setup(game, b, side);
     }
     if (line.size() < 3) continue;
@@ -312,8 +312,9 @@ int32_t edit_mode(Game& game, std::FILE* input, int32_t side, bool* man_refused)
       continue;
     }
     const int32_t type = type_of_english_letter(line[0]);
-    // A failed placement leaves the man out; the caller hears of it.
-    if (type >= 0 && !place_man(b, colour, type, square)) refused = true;
+    // A failed placement leaves the man out; the caller hears of the first.
+    if (type >= 0 && !place_man(b, colour, type, square) && first_refusal.empty())
+      first_refusal = man_refusal(b, colour, type, square);
   }
   // The input ended before "."; the Game keeps its position.
   return 0;

@@ -334,32 +334,35 @@ TEST(EditMode, EmptyBoardIsInstalledAsOver) {
 }
 
 // A man that cannot be placed is left out of the position, and the caller
-// is told, so that a position unlike the interface's is not played on.
+// is told why, so that a position unlike the interface's is not played on.
 TEST(EditMode, TellsOfAManLeftOut) {
   const struct {
     const char* name;
     const char* lines;
-    bool refused;
+    const char* refusal;  // empty: every man placed
     const char* fen;
   } cases[] = {
-      {"all placed", "#\nKe1\nPe2\nc\nKe8\n.\n", false, "4k3/8/8/8/8/8/4P3/4K3/ w - -"},
-      {"second white king", "#\nKe1\nKa4\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      {"second black king", "#\nKe1\nc\nKe8\nKh5\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      {"pawn on the last rank", "#\nKe1\nPb8\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      {"black pawn on the first rank", "#\nKe1\nc\nKe8\nPh1\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      {"square taken", "#\nKe1\nQe1\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      // Eight pawns and two queens: the second queen finds no slot.
-      {"more men than the slots hold", "#\nKe1\nPa2\nPb2\nPc2\nPd2\nPe2\nPf2\nPg2\nPh2\nQa4\nQb4\nc\nKe8\n.\n", true,
-       "4k3/8/8/8/Q7/8/PPPPPPPP/4K3/ w - -"},
+      {"all placed", "#\nKe1\nPe2\nc\nKe8\n.\n", "", "4k3/8/8/8/8/8/4P3/4K3/ w - -"},
+      {"second white king", "#\nKe1\nKa4\nc\nKe8\n.\n", "more than one white king", "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"second black king", "#\nKe1\nc\nKe8\nKh5\n.\n", "more than one black king", "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"pawn on the last rank", "#\nKe1\nPb8\nc\nKe8\n.\n", "pawn on first or last rank",
+       "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"black pawn on the first rank", "#\nKe1\nc\nKe8\nPh1\n.\n", "pawn on first or last rank",
+       "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"square taken", "#\nKe1\nQe1\nc\nKe8\n.\n", "two men on e1", "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      // Eight pawns and two queens: the second queen has no slot; the first
+      // refusal is the one told.
+      {"more men than the slots hold", "#\nKe1\nPa2\nPb2\nPc2\nPd2\nPe2\nPf2\nPg2\nPh2\nQa4\nQb4\nKa5\nc\nKe8\n.\n",
+       "more men than the slots can hold", "4k3/8/8/8/Q7/8/PPPPPPPP/4K3/ w - -"},
   };
   for (const auto& c : cases) {
     start_new_game();
     std::string buffer = c.lines;
     std::FILE* input = fmemopen(buffer.data(), buffer.size(), "r");
-    bool refused = !c.refused;
-    edit_mode(game, input, WHITE, &refused);
+    std::string refusal = "not set";
+    edit_mode(game, input, WHITE, &refusal);
     std::fclose(input);
-    EXPECT_EQ(refused, c.refused) << c.name;
+    EXPECT_EQ(refusal, c.refusal) << c.name;
     EXPECT_EQ(write_fen(game), c.fen) << c.name;
   }
   start_new_game();
