@@ -10,6 +10,7 @@
 
 #include "board/apply.h"
 #include "board/game.h"
+#include "board/man_placement.h"
 #include "board/setup_board.h"
 
 namespace {
@@ -275,7 +276,7 @@ int32_t setup_from_full_fen(Game& game, std::string_view text, std::string* reas
   for (int32_t rank = 7; rank >= 0; --rank) {
     for (int32_t file = 0; file < 8; ++file) {
       const char c = men[static_cast<size_t>(rank * 8 + file)];
-      if (c != '\0' && !place_piece(b, colour_of_letter(c), type_of_english_letter(c), rank * 8 + file))
+      if (c != '\0' && !place_man(b, colour_of_letter(c), type_of_english_letter(c), rank * 8 + file))
         return failure(reason, FEN_NO_FREE_SLOT, "more men than the slots can hold");
     }
   }

@@ -25,8 +25,9 @@ constexpr int32_t FEN_BAD_MOVE_NUMBER = -7;
 // Not one king a side, a pawn on the first or last rank, or the side not to
 // move in check.
 constexpr int32_t FEN_ILLEGAL_POSITION = -8;
-// A legal position with more men of a kind than the slots can hold (say a
-// third knight beside eight pawns).
+// More men than the slots hold: more than eight pawns, or more pieces beyond
+// the usual set than pawns missing (say a third knight beside eight pawns).
+// Every legal position fits.
 constexpr int32_t FEN_NO_FREE_SLOT = -9;
 
 // Sets the Game up from a FEN text of four to six fields separated by blanks

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/game.h"
+#include "board/man_placement.h"
 #include "board/notation.h"
 #include "board/setup_board.h"
 #include "platform/output.h"
@@ -75,7 +76,7 @@ void strip_line_end(char* line) {
 
 namespace {
 
-// Why place_piece refused a piece of a FEN board, by the same tests in the
+// Why place_man refused a piece of a FEN board, by the same tests in the
 // same order.
 std::string placement_refusal(const SetupBoard& b, int32_t colour, int32_t type, int32_t square) {
   static const char* const TYPE_NAMES[] = {"king", "queen", "rook", "bishop", "knight", "pawn", "pawn"};
@@ -87,9 +88,8 @@ std::string placement_refusal(const SetupBoard& b, int32_t colour, int32_t type,
                             static_cast<char>('1' + rank_of(square));
   if ((type == WHITE_PAWN || type == BLACK_PAWN) && (rank_of(square) == 0 || rank_of(square) == 7))
     return "a " + piece + " on " + place + ", on the first or last rank";
-  if (type == WHITE_PAWN || type == BLACK_PAWN)
-    return "no room for the " + piece + " on " + place + ": too many pawns on the files around it";
-  return "no room for the " + piece + " on " + place + ": a piece beyond the usual set takes a pawn's place, and none is free";
+  return "no room for the " + piece + " on " + place + ": more " + (colour == WHITE ? "white" : "black") +
+         " pawns and pieces beyond the usual set than the eight pawn slots hold";
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ int32_t setup_from_fen(Game& game, const char* text, std::string* refusal) {
       const int32_t type = type_of_english_letter(c);
       if (type >= 0) {
         const int32_t colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
-        if (!place_piece(b, colour, type, rank * 8 + file)) {
+        if (!place_man(b, colour, type, rank * 8 + file)) {
           if (refusal != nullptr) *refusal = placement_refusal(b, colour, type, rank * 8 + file);
           return -2;
         }
@@ -220,7 +220,7 @@ int32_t load_position_file(Game& game, const char* name) {
     const int32_t type = type_of_french_letter(line[0]);
     if (type < 0) continue;
     const int32_t square = line[1] != '\0' ? square_of_text(line[1], line[2], 'a') : -1;
-    if (square < 0 || !place_piece(b, colour, type, square)) {
+    if (square < 0 || !place_man(b, colour, type, square)) {
       result = -2;
       break;
     }
@@ -279,10 +279,10 @@ int32_t load_game_file(Game& game, const char* name) {
   return 0;
 }
 
-int32_t edit_mode(Game& game, std::FILE* input, int32_t side, bool* man_refused) {
+int32_t edit_mode(Game& game, std::FILE* input, int32_t side, std::string* refusal) {
   SetupBoard b = board_of_game(game);
   int32_t colour = WHITE;
-  bool refused = false;
+  std::string first_refusal;
   std::string line;
   bool too_long = false;
   while (read_console_line(input, line, 151, too_long)) {
@@ -300,7 +300,7 @@ int32_t edit_mode(Game& game, std::FILE* input, int32_t side, bool* man_refused)
     if (line == ".") {
       give_home_rooks_their_slots(b);
       castling_from_squares(b);
-      if (man_refused != nullptr) *man_refused = refused;
+      if (refusal != nullptr) *refusal = first_refusal;
       return finish_setup(game, b, side);
     }
     if (line.size() < 3) continue;
@@ -315,8 +315,9 @@ int32_t edit_mode(Game& game, std::FILE* input, int32_t side, bool* man_refused)
       continue;
     }
     const int32_t type = type_of_english_letter(line[0]);
-    // A failed placement leaves the man out; the caller hears of it.
-    if (type >= 0 && !place_piece(b, colour, type, square)) refused = true;
+    // A failed placement leaves the man out; the caller hears of the first.
+    if (type >= 0 && !place_man(b, colour, type, square) && first_refusal.empty())
+      first_refusal = man_refusal(b, colour, type, square);
   }
   // The input ended before "."; the Game keeps its position.
   return 0;

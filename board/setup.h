@@ -28,10 +28,11 @@ int32_t load_position_file(Game& game, const char* name);
 int32_t load_game_file(Game& game, const char* name);
 // Reads its own lines from the input until "."; returns the result of
 // finishing the set-up. A man that cannot be placed (a second king, a pawn
-// on the first or last rank, a square already taken, no free slot) is left
-// out of the position; when man_refused is not null, it is set at "." to
-// whether that happened, since the position installed is then not the one
-// the interface shows.
-int32_t edit_mode(Game& game, std::FILE* input, int32_t side, bool* man_refused = nullptr);
+// on the first or last rank, a square already taken, more men than the
+// slots hold) is left out of the position; when refusal is not null, it is
+// set at "." to why the first such man was refused, or emptied when none
+// was, since the position installed is then not the one the interface
+// shows.
+int32_t edit_mode(Game& game, std::FILE* input, int32_t side, std::string* refusal = nullptr);
 void print_board(const Game& game);
 

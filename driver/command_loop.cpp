@@ -220,6 +220,7 @@ Next do_new(Session& s, const CommandLine&) {
   s.state.clock.seconds_per_move = 0;
   s.state.clock.depth_limit = NO_DEPTH_LIMIT;
   s.state.illegal_position = false;
+  s.state.illegal_reason.clear();
   s.state.side_from_fen = false;
   s.engine.new_game();
   refresh_root_moves(s.engine.game);
@@ -238,22 +239,60 @@ Next do_stat01(Session& s, const CommandLine&) {
   return Next::READ;
 }
 
-// After a set-up the position is judged: one the engine cannot play (an
-// illegal position, or not the position the interface shows) is reported
-// to the user, and the engine then neither searches it nor takes moves in
-// it until the next set-up or NEW. Left alone, it would never move and the
-// interface's clock would run out.
-void judge_setup(Session& s, bool refused) {
+void tell_illegal_position(const Session& s) {
+  output_text("tellusererror Illegal position: " + s.state.illegal_reason + "\n");
+}
+
+// A position the engine refused or cannot play (an illegal position, or not
+// the position the interface shows) is reported to the user, and the engine
+// then neither searches it nor takes moves in it until the next set-up or
+// NEW. Left alone, it would never move and the interface's clock would run
+// out.
+void refuse_position(Session& s, std::string reason) {
+  s.state.illegal_position = true;
+  s.state.illegal_reason = std::move(reason);
+  tell_illegal_position(s);
+}
+
+// After a set-up the position is judged; refusal is why the set-up left a
+// man out (empty when it did not).
+void judge_setup(Session& s, const std::string& refusal) {
   s.state.side_from_fen = false;
-  s.state.illegal_position = refused || position_problem(s.engine.game) != nullptr;
-  if (s.state.illegal_position) output_text("tellusererror Illegal position\n");
+  s.state.illegal_position = false;
+  s.state.illegal_reason.clear();
+  if (!refusal.empty())
+    refuse_position(s, refusal);
+  else if (const char* problem = position_problem(s.engine.game))
+    refuse_position(s, problem);
+}
+
+// GO, and every command that ends in it. In a refused position the user is
+// told again: the interface waits for a move that cannot come.
+void go(Session& s) {
+  if (s.state.illegal_position)
+    tell_illegal_position(s);
+  else
+    start_search(s.engine, s.state);
+}
+
+// PLAYOTHER: the engine leaves force mode and plays the side not to move; it
+// waits for the opponent's move.
+Next do_playother(Session& s, const CommandLine&) {
+  if (s.state.illegal_position) {
+    tell_illegal_position(s);
+    return Next::READ;
+  }
+  stop_search(s.engine);
+  s.state.force_mode = 0;
+  s.state.engine_side = s.engine.game.side_to_move ^ 1;
+  return Next::READ;
 }
 
 Next do_edit(Session& s, const CommandLine&) {
   stop_search(s.engine);
-  bool refused = false;
-  edit_mode(s.engine.game, s.input, s.engine.game.side_to_move, &refused);
-  judge_setup(s, refused);
+  std::string refusal;
+  edit_mode(s.engine.game, s.input, s.engine.game.side_to_move, &refusal);
+  judge_setup(s, refusal);
   return Next::READ;
 }
 
@@ -263,12 +302,12 @@ Next do_edit(Session& s, const CommandLine&) {
 Next do_setboard(Session& s, const CommandLine& line) {
   stop_search(s.engine);
   // The FEN's letters say the colours: it is read as typed.
-  if (setup_from_full_fen(s.engine.game, line.original.substr(9), nullptr) != 0) {
-    s.state.illegal_position = true;
-    output_text("tellusererror Illegal position\n");
+  std::string reason;
+  if (setup_from_full_fen(s.engine.game, line.original.substr(9), &reason) != 0) {
+    refuse_position(s, reason);
     return Next::READ;
   }
-  judge_setup(s, false);
+  judge_setup(s, {});
   s.state.side_from_fen = true;
   return s.state.analyze_mode.load() != 0 ? Next::GO : Next::READ;
 }
@@ -288,7 +327,7 @@ Next do_position(Session& s, const CommandLine& line) {
   // These two replies go out with the next flushed line.
   if (result == -1) output_text_unflushed("Quel Fichier?!\n");
   if (result == -2) output_text_unflushed("Erreur\n");
-  if (result == 0) judge_setup(s, false);
+  if (result == 0) judge_setup(s, {});
   return Next::READ;
 }
 
@@ -303,7 +342,7 @@ Next do_partie(Session& s, const CommandLine& line) {
   // leaves everything as it was.
   const uint32_t games_before = s.engine.game.new_games;
   s.engine.load_game_file(file_name_argument(line, 7).c_str());
-  if (s.engine.game.new_games != games_before) judge_setup(s, false);
+  if (s.engine.game.new_games != games_before) judge_setup(s, {});
   return Next::READ;
 }
 
@@ -425,6 +464,7 @@ constexpr Command COMMANDS[] = {
     {"QUIT", 0, do_quit},
     {"NEW", 0, do_new},
     {"ANALYZE", 0, do_analyze},
+    {"PLAYOTHER", 0, do_playother},
     {"EDIT", 0, do_edit},
     {"SETBOARD ", 9, do_setboard},
     {"POSITION ", 9, do_position},
@@ -601,7 +641,7 @@ int run_command_loop(Engine& engine, XboardState& state, std::FILE* input, const
       continue;
     }
     if (upper == "GO") {
-      start_search(engine, state);
+      go(session);
       continue;
     }
     const CommandLine line{upper, original};
@@ -617,7 +657,7 @@ int run_command_loop(Engine& engine, XboardState& state, std::FILE* input, const
     }
     const Next next = found->action(session, line);
     if (next == Next::QUIT) return 0;
-    if (next == Next::GO) start_search(engine, state);
+    if (next == Next::GO) go(session);
   }
   stop_search(engine);
   return 0;

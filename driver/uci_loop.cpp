@@ -52,6 +52,20 @@ void info_strings(const std::vector<std::string>& notes) {
   for (const std::string& note : notes) info_string(note);
 }
 
+// The score of a position whose side to move has no move, for the
+// interface to show the result: mated, or stalemated. A null move of the
+// side not to move lists the moves of the side to move and tells which.
+void report_no_move_score(const Game& game) {
+  Position position = game.search_position;
+  MoveList replies;
+  const Move result = game.side_to_move == WHITE ? apply_black_move(&replies, 0, position)
+                                                 : apply_white_move(&replies, 0, position);
+  if (result & MATE)
+    output_text("info depth 0 score mate 0\n");
+  else if (result & STALEMATE)
+    output_text("info depth 0 score cp 0\n");
+}
+
 bool listed_legal(const MoveList& list, Move move) {
   for (int32_t i = 0; list[i] != 0; ++i)
     if ((list[i] & ILLEGAL) == 0 && (list[i] & MOVE_MASK) == (move & MOVE_MASK)) return true;
@@ -186,16 +200,23 @@ class UciSession {
     return true;
   }
 
+  // A refused position leaves none to search: the interface believes the
+  // one it sent is set up, and a move of the one before would be a move of
+  // another game, perhaps of the other side. The Game keeps the last good
+  // position all the same, so that a later position command that continues
+  // it needs only its new moves.
   bool set_position(std::string_view, const Words& words) {
     engine_.stop();
     UciPosition wanted;
     std::string reason;
     if (!read_position_command(words, wanted, reason) ||
         !set_up_uci_position(engine_.game, held_, wanted, reason)) {
-      info_string("position refused, " + reason + "; the position stays as it was");
+      info_string("position refused, " + reason + "; no position to search until one is accepted");
+      position_refused_ = true;
       return true;
     }
     held_ = std::move(wanted);
+    position_refused_ = false;
     return true;
   }
 
@@ -203,6 +224,16 @@ class UciSession {
     engine_.stop();  // a search under way gives its bestmove first
     std::vector<std::string> notes;
     const GoCommand go = read_go_command(words, notes);
+    if (position_refused_) {
+      // Answered at once, a ponder or infinite go too: there is nothing to
+      // wait for, and a later stop or ponderhit finds no search.
+      info_strings(notes);
+      info_string("no position: the last position command was refused");
+      pondering_.store(0);
+      infinite_.store(0);
+      output_text("bestmove 0000\n");
+      return true;
+    }
     const uint32_t origin = tick_ms();
     Game& game = engine_.game;
 
@@ -238,9 +269,12 @@ class UciSession {
     pondering_.store(go.ponder ? 1 : 0);
     infinite_.store(go.infinite ? 1 : 0);
     info_strings(notes);
-    if (game.game_over != 0 || first_legal(game.root_moves) == 0) info_string("no legal move in this position");
-
     load_search_position(game);
+    if (game.game_over != 0 || first_legal(game.root_moves) == 0) {
+      info_string("no legal move in this position");
+      report_no_move_score(game);
+    }
+
     engine_.shared.search_abort.store(0);
     if (!engine_.start([this, limits] { search(limits); })) {
       info_string("the search thread could not start");
@@ -303,6 +337,9 @@ class UciSession {
   std::FILE* input_;
   // The position the Game holds, as the interface gave it.
   UciPosition held_;
+  // The last position command was refused: every go answers bestmove 0000
+  // until one is accepted (ucinewgame does not end this).
+  bool position_refused_ = false;
   UciReporter reporter_;
 
   // The search under way: when its go arrived, the deadlines that a ponder

@@ -25,8 +25,9 @@ struct XboardState {
   // The interface set up a position the engine refused or cannot play (a
   // FEN it could not read, an illegal position, a man edit mode could not
   // place): until the next set-up or NEW the engine neither searches nor
-  // accepts moves.
+  // accepts moves, and tells the user why at every request for a search.
   bool illegal_position = false;
+  std::string illegal_reason;  // why, as the UCI refusal gives it
   // SETBOARD gave the side to move: WHITE and BLACK then give the engine
   // its colour alone, until the next set-up or NEW.
   bool side_from_fen = false;

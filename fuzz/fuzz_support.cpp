@@ -247,6 +247,7 @@ void fuzz_reset_engine() {
   state.reporter.post_enabled.store(0);
   state.ponder_enabled.store(0);
   state.illegal_position = false;
+  state.illegal_reason.clear();
   state.side_from_fen = false;
   engine.draw_score.store(0);
   // Tables, threads and tablebases as at start (each is left alone when an

@@ -150,8 +150,8 @@ TEST(FullFen, RefusedTextLeavesTheGameAsItWas) {
       {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", FEN_ILLEGAL_POSITION, "pawn on first or last rank"},
       {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", FEN_ILLEGAL_POSITION, "pawn on first or last rank"},
       {"4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", FEN_ILLEGAL_POSITION, "side not to move is in check"},
-      // A legal position beyond the slots: the h2 pawn finds none free.
-      {"4k3/8/8/8/NN5N/8/1PPPPPPP/4K3 w - - 0 1", FEN_NO_FREE_SLOT, nullptr},
+      // More men than the slots hold: a third knight beside eight pawns.
+      {"4k3/8/8/8/NNN5/8/PPPPPPPP/4K3 w - - 0 1", FEN_NO_FREE_SLOT, "more men than the slots can hold"},
       // Side to move.
       {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", FEN_BAD_SIDE, "bad side to move"},
       {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", FEN_BAD_SIDE, nullptr},

@@ -88,6 +88,33 @@ TEST(Perft, CountsThroughTheCompleteFenReader) {
   }
 }
 
+// Legal positions whose men the slot rules cannot all place in the order a
+// FEN gives them (pawns crowding a few files, promoted pieces read before
+// the pawns whose slots they take), counted through both FEN readers. The
+// counts are Debian's stockfish's (go perft).
+TEST(Perft, CountsOfPositionsThatNeedTheSecondPlacement) {
+  const PerftCase cases[] = {
+      {"4k3/6p1/4p3/3p1p2/2p5/4p3/8/4K3 b - - 0 1", {12, 36, 432, 1932, 23910}},
+      {"Q7/7Q/8/8/8/2k5/5PPP/6K1 w - - 0 1", {46, 226, 10409, 40657}},
+      {"4k3/8/8/8/NN5N/8/1PPPPPPP/4K3 w - - 0 1", {25, 117, 3006, 17847}},
+      {"4k3/8/8/8/P1P5/PPP5/PPP5/4K3 w - - 0 1", {8, 40, 365, 2449, 23656}},
+      {"qqq1k3/4pppp/8/8/8/8/8/4K3 w - - 0 1", {5, 270, 1053, 60221}},
+      {"QQ6/Q7/8/5k2/8/PPP5/PPP5/RNB1KBNR w - - 0 1", {67, 214, 15052, 27242}},
+      {"4k3/8/8/8/PP6/PP6/PP6/1NN1KNN1 b - - 0 1", {5, 85, 577, 10692, 69688}},
+  };
+  for (const PerftCase& c : cases) {
+    std::string reason;
+    ASSERT_EQ(setup_from_full_fen(game, c.fen, &reason), 0) << c.fen << ": " << reason;
+    const Position root = game.search_position;
+    const MoveList moves = game.root_moves;
+    for (size_t depth = 1; depth <= c.nodes.size(); ++depth) {
+      EXPECT_EQ(perft(root, moves, game.side_to_move, static_cast<int32_t>(depth)), c.nodes[depth - 1])
+          << c.fen << " depth " << depth;
+      EXPECT_EQ(count(c.fen, static_cast<int32_t>(depth)), c.nodes[depth - 1]) << c.fen << " depth " << depth;
+    }
+  }
+}
+
 TEST(Perft, StartPositionBuiltByHandAgreesWithTheFenSetUp) {
   Position p;
   set_start_board(p);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -117,7 +118,7 @@ TEST(SetupFromFen, FailuresLeaveTheGameAsItWas) {
   play_moves({"e2e4", "c7c5"});
   const Snapshot before = snapshot();
   const char* bad[] = {
-      "4k3/8/8/8/NN5N/8/1PPPPPPP/4K3 w - -",  // the h2 pawn finds no slot
+      "4k3/8/8/8/NNN5/8/PPPPPPPP/4K3 w - -",  // a third knight beside eight pawns
       "8/8/8/8/8/8/8/K7 w - -",                // no Black king
       "4k3/8/8/8",                              // text ends early
       "4kk2/8/8/8/8/8/8/4K3 w - -",            // a second king
@@ -354,29 +355,35 @@ TEST(EditMode, EmptyBoardIsInstalledAsOver) {
 }
 
 // A man that cannot be placed is left out of the position, and the caller
-// is told, so that a position unlike the interface's is not played on.
+// is told why, so that a position unlike the interface's is not played on.
 TEST(EditMode, TellsOfAManLeftOut) {
   const struct {
     const char* name;
     const char* lines;
-    bool refused;
+    const char* refusal;  // empty: every man placed
     const char* fen;
   } cases[] = {
-      {"all placed", "#\nKe1\nPe2\nc\nKe8\n.\n", false, "4k3/8/8/8/8/8/4P3/4K3/ w - -"},
-      {"second white king", "#\nKe1\nKa4\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      {"second black king", "#\nKe1\nc\nKe8\nKh5\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      {"pawn on the last rank", "#\nKe1\nPb8\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      {"black pawn on the first rank", "#\nKe1\nc\nKe8\nPh1\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
-      {"square taken", "#\nKe1\nQe1\nc\nKe8\n.\n", true, "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"all placed", "#\nKe1\nPe2\nc\nKe8\n.\n", "", "4k3/8/8/8/8/8/4P3/4K3/ w - -"},
+      {"second white king", "#\nKe1\nKa4\nc\nKe8\n.\n", "more than one white king", "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"second black king", "#\nKe1\nc\nKe8\nKh5\n.\n", "more than one black king", "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"pawn on the last rank", "#\nKe1\nPb8\nc\nKe8\n.\n", "pawn on first or last rank",
+       "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"black pawn on the first rank", "#\nKe1\nc\nKe8\nPh1\n.\n", "pawn on first or last rank",
+       "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      {"square taken", "#\nKe1\nQe1\nc\nKe8\n.\n", "two men on e1", "4k3/8/8/8/8/8/8/4K3/ w - -"},
+      // Eight pawns and two queens: the second queen has no slot; the first
+      // refusal is the one told.
+      {"more men than the slots hold", "#\nKe1\nPa2\nPb2\nPc2\nPd2\nPe2\nPf2\nPg2\nPh2\nQa4\nQb4\nKa5\nc\nKe8\n.\n",
+       "more men than the slots can hold", "4k3/8/8/8/Q7/8/PPPPPPPP/4K3/ w - -"},
   };
   for (const auto& c : cases) {
     start_new_game();
     std::string buffer = c.lines;
     std::FILE* input = fmemopen(buffer.data(), buffer.size(), "r");
-    bool refused = !c.refused;
-    edit_mode(game, input, WHITE, &refused);
+    std::string refusal = "not set";
+    edit_mode(game, input, WHITE, &refusal);
     std::fclose(input);
-    EXPECT_EQ(refused, c.refused) << c.name;
+    EXPECT_EQ(refusal, c.refusal) << c.name;
     EXPECT_EQ(write_fen(game), c.fen) << c.name;
   }
   start_new_game();
@@ -437,6 +444,153 @@ TEST(HomeRookSlots, EveryLoaderGivesTheCornerRookItsSlot) {
   ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/2R4R/8/R3K3 w - -"), 0);
   for (const char* rook : {"a1", "c3", "h3"}) EXPECT_EQ(game.type[game.board[square_named(rook)]], ROOK) << rook;
   std::remove(three_rooks_file.c_str());
+}
+
+// The men of a FEN's board, in the FEN's order: English letter (capitals
+// White) and square name.
+std::vector<std::pair<char, std::string>> men_of_fen(const std::string& fen) {
+  std::vector<std::pair<char, std::string>> men;
+  int32_t rank = 7;
+  int32_t file = 0;
+  for (const char c : fen.substr(0, fen.find(' '))) {
+    if (c == '/') {
+      --rank;
+      file = 0;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      file += c - '0';
+    } else {
+      men.push_back({c, {static_cast<char>('a' + file), static_cast<char>('1' + rank)}});
+      ++file;
+    }
+  }
+  return men;
+}
+
+bool white_man(char letter) { return std::isupper(static_cast<unsigned char>(letter)) != 0; }
+
+// The same position as a position file (French letters, the side to move
+// given by the last colour line) and as edit mode's lines.
+std::string position_file_text(const std::string& fen, bool white_to_move) {
+  const std::string english = "KQRBNP";
+  const std::string french = "rdtfcp";
+  std::string text;
+  // "b" (White) then "n" gives White to move, the other order Black.
+  for (const bool white : {white_to_move, !white_to_move}) {
+    text += white ? "b\n" : "n\n";
+    for (const auto& [letter, square] : men_of_fen(fen))
+      if (white_man(letter) == white)
+        text += french[english.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))))] + square + "\n";
+  }
+  return text;
+}
+
+std::string edit_lines(const std::string& fen) {
+  std::string text = "#\n";
+  for (const bool white : {true, false}) {
+    if (!white) text += "c\n";
+    for (const auto& [letter, square] : men_of_fen(fen))
+      if (white_man(letter) == white)
+        text += static_cast<char>(std::toupper(static_cast<unsigned char>(letter))) + square + "\n";
+  }
+  return text + ".\n";
+}
+
+// Every man on a slot of his colour and kind: the king on the king's slot,
+// a pawn on a pawn slot.
+void expect_slots_fit_the_men(const std::string& name) {
+  for (int32_t square = 0; square < 64; ++square) {
+    const int32_t slot = game.board[square];
+    if (slot == EMPTY) continue;
+    EXPECT_EQ(game.square[slot], square) << name;
+    const int32_t kind = slot % BLACK_SLOT_OFFSET;
+    if (game.type[slot] == KING) {
+      EXPECT_EQ(kind, SLOT_KING) << name;
+    } else if (is_pawn_type(game.type[slot])) {
+      EXPECT_GE(kind, SLOT_FIRST_PAWN) << name;
+      EXPECT_EQ(game.type[slot], is_white_slot(slot) ? WHITE_PAWN : BLACK_PAWN) << name;
+    }
+  }
+}
+
+// Legal positions whose men the slot rules cannot all place in the order
+// they are read: pawns crowding a few files, promoted pieces taking the
+// slots of pawns read after them. Every reader places the men again and
+// holds the position as given.
+TEST(SecondPlacement, EveryReaderHoldsCrowdedLegalPositions) {
+  const char* positions[] = {
+      "4k3/6p1/4p3/3p1p2/2p5/4p3/8/4K3 b - - 0 1",
+      "Q7/7Q/8/8/8/2k5/5PPP/6K1 w - - 0 1",
+      "4k3/8/8/8/NN5N/8/1PPPPPPP/4K3 w - - 0 1",
+      "4k3/8/8/8/P1P5/PPP5/PPP5/4K3 w - - 0 1",
+      "qqq1k3/4pppp/8/8/8/8/8/4K3 w - - 0 1",
+      // Sixteen men, two of them promoted queens, and six pawns on three files.
+      "QQ6/Q7/8/5k2/8/PPP5/PPP5/RNB1KBNR w - - 0 1",
+      // Six pawns on two files and four knights, two of them promoted.
+      "4k3/8/8/8/PP6/PP6/PP6/1NN1KNN1 b - - 0 1",
+  };
+  for (const char* fen : positions) {
+    const bool white_to_move = std::string(fen).find(" w ") != std::string::npos;
+    const std::string board = std::string(fen).substr(0, std::string(fen).find(' ')) + "/";
+    const std::string file = temp_file(position_file_text(fen, white_to_move));
+    struct Loader {
+      const char* name;
+      std::function<int32_t()> load;
+    };
+    const Loader loaders[] = {
+        {"fen", [&] { return setup_from_fen(game, fen); }},
+        {"complete fen", [&] { return setup_from_full_fen(game, fen, nullptr); }},
+        {"position file", [&] { return load_position_file(game, file.c_str()); }},
+        {"edit mode", [&] { return run_edit(edit_lines(fen), white_to_move ? WHITE : BLACK); }},
+    };
+    for (const Loader& loader : loaders) {
+      const std::string name = std::string(loader.name) + ": " + fen;
+      start_new_game();
+      ASSERT_EQ(loader.load(), 0) << name;
+      EXPECT_EQ(write_fen(game).substr(0, board.size()), board) << name;
+      EXPECT_EQ(game.side_to_move, white_to_move ? WHITE : BLACK) << name;
+      EXPECT_FALSE(legal_root_moves().empty()) << name;
+      expect_slots_fit_the_men(name);
+    }
+    std::remove(file.c_str());
+  }
+}
+
+// The second pass: kings, then pawns (the slot nearest the file when those
+// of the file and two files either side are taken), then the pieces.
+TEST(SecondPlacement, PawnsBeforePiecesAndAnyFreePawnSlot) {
+  ASSERT_EQ(setup_from_fen(game, "Q7/7Q/8/8/8/2k5/5PPP/6K1 w - -"), 0);
+  const struct {
+    const char* square;
+    int32_t slot;
+  } white[] = {{"g1", 0}, {"f2", 13}, {"g2", 14}, {"h2", 15}, {"a8", 1}, {"h7", 12}};
+  for (const auto& [square, slot] : white) EXPECT_EQ(game.board[square_named(square)], slot) << square;
+  EXPECT_EQ(game.type[12], QUEEN);
+  // The e3 pawn finds the slots of the c- to g-files taken: the b-pawn's is
+  // the nearest free one.
+  ASSERT_EQ(setup_from_fen(game, "4k3/6p1/4p3/3p1p2/2p5/4p3/8/4K3 b - -"), 0);
+  EXPECT_EQ(game.board[square_named("e3")], 25);
+  EXPECT_EQ(game.board[square_named("e6")], 28);
+}
+
+// More men than the slots hold are refused by every reader, the Game left
+// as it was: nine pawns, or a third knight beside eight pawns.
+TEST(SecondPlacement, MoreMenThanTheSlotsHoldAreRefused) {
+  for (const char* fen : {"4k3/8/8/8/P7/8/PPPPPPPP/4K3 w - - 0 1", "4k3/8/8/8/NNN5/8/PPPPPPPP/4K3 w - - 0 1",
+                          "4k3/pppppppp/8/nnn5/8/8/8/4K3 w - - 0 1"}) {
+    start_new_game();
+    play_one("e2e4");
+    const Snapshot before = snapshot();
+    const std::string file = temp_file(position_file_text(fen, true));
+    std::string reason;
+    EXPECT_EQ(setup_from_fen(game, fen), -2) << fen;
+    expect_unchanged(before);
+    EXPECT_EQ(setup_from_full_fen(game, fen, &reason), FEN_NO_FREE_SLOT) << fen;
+    EXPECT_EQ(reason, "more men than the slots can hold") << fen;
+    expect_unchanged(before);
+    EXPECT_EQ(load_position_file(game, file.c_str()), -2) << fen;
+    expect_unchanged(before);
+    std::remove(file.c_str());
+  }
 }
 
 TEST(CastlingFromSquares, Rules) {

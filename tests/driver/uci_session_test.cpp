@@ -45,7 +45,8 @@ std::vector<std::string> split_words(const std::string& line) {
 }
 
 // The position the engine holds, followed in-process the way the engine
-// follows the position commands: a refused command changes nothing.
+// follows the position commands: a refused command changes nothing, but
+// leaves no position to search until one is accepted.
 class PositionShadow {
  public:
   PositionShadow() {
@@ -70,13 +71,14 @@ class PositionShadow {
     const std::vector<std::string_view> rest(words.begin() + 1, words.end());
     UciPosition wanted;
     std::string reason;
-    if (read_position_command(rest, wanted, reason) && set_up_uci_position(game_, held_, wanted, reason))
-      held_ = wanted;
+    refused_ = !(read_position_command(rest, wanted, reason) && set_up_uci_position(game_, held_, wanted, reason));
+    if (!refused_) held_ = wanted;
   }
 
   // Whether `text` (a bestmove's move) is legal here; "0000" only when no
-  // move is.
+  // move is, or after a refused position.
   bool legal(const std::string& text) const {
+    if (refused_) return text == "0000";
     bool any = false;
     for (int32_t i = 0; game_.root_moves[i] != 0; ++i) {
       if (game_.root_moves[i] & ILLEGAL) continue;
@@ -89,6 +91,7 @@ class PositionShadow {
  private:
   Game game_;
   UciPosition held_;
+  bool refused_ = false;
 };
 
 // One session: the lines to send, with waits between them written as
@@ -277,25 +280,57 @@ TEST(UciSession, TableOfSessions) {
        {"^bestmove "},
        {"position refused"},
        3},
-      {"bad FENs and illegal moves leave the position as it was",
+      {"bad FENs and illegal moves are refused, and a later good position searched",
        {"position startpos moves e2e4", "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1",
         "position fen rnbqkbnr/pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "position fen",
         "position startpos moves e2e4 e2e4", "position startpos moves e2e4 e7e5 e1g1", "position startpos moves O-O",
-        "position moves e2e4", "go depth 3", "<bestmove>"},
+        "position moves e2e4", "go depth 3", "<bestmove>", "position startpos moves e2e4 e7e5", "go depth 3",
+        "<bestmove>"},
        {"position refused, bad fen .*no white king", "position refused, bad fen .*bad en passant square",
         "position refused, bad fen .*bad board field", "position refused, fen without its fields",
         "position refused, illegal move e2e4 \\(move 2\\)", "position refused, illegal move e1g1",
         "position refused, 'O-O' is not a move", "position refused, neither startpos nor fen",
-        "^bestmove [a-h][1-8][a-h][1-8]"},
-       {},
-       1},
-      {"a position without a legal move",
-       {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "<bestmove>",
-        "position fen k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", "go infinite", "<quiet>", "stop", "<bestmove>"},
-       {"^bestmove 0000$", "info string no legal move"},
+        "^bestmove 0000$", "^bestmove [a-h][1-8][a-h][1-8]"},
        {},
        2},
+      // The old position is not searched after a refusal: its move could be
+      // one of the other side. Nothing is searched at all until a position
+      // is accepted, ucinewgame or not.
+      {"a refused position is not searched",
+       {"position startpos moves e2e4", "position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "go depth 3", "<bestmove>",
+        "ucinewgame", "go depth 3", "<bestmove>", "go wtime 1000 btime 1000", "<bestmove>"},
+       {"position refused, bad fen .*side not to move is in check; no position to search until one is accepted",
+        "^info string no position: the last position command was refused$", "^bestmove 0000$"},
+       {"^info depth", "^bestmove [a-h]"},
+       3},
+      // A ponder or infinite go has nothing to wait for: answered at once,
+      // and the ponderhit and stop that follow are harmless.
+      {"go ponder and go infinite after a refused position",
+       {"position startpos", "position fen 8/8/8 w - - 0 1", "go ponder wtime 1000 btime 1000", "<bestmove>",
+        "ponderhit", "go infinite", "<bestmove>", "stop", "isready", "<readyok>", "position startpos moves d2d4",
+        "go depth 2", "<bestmove>"},
+       {"^bestmove 0000$", "info string ponderhit without a ponder search: ignored", "^bestmove [a-h][1-8][a-h][1-8]"},
+       {},
+       3},
+      // No move to search: the score says mated or stalemated, and the
+      // bestmove waits for stop or ponderhit as after any search.
+      {"a mated side to move",
+       {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "<bestmove>"},
+       {"^bestmove 0000$", "info string no legal move", "^info depth 0 score mate 0$"},
+       {"score cp"},
+       1},
+      {"a stalemated side to move, go infinite",
+       {"position fen k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", "go infinite", "<quiet>", "stop", "<bestmove>"},
+       {"^bestmove 0000$", "info string no legal move", "^info depth 0 score cp 0$"},
+       {"score mate"},
+       1},
+      {"a mated side to move, go ponder",
+       {"position fen 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1 moves e1g1 e8d8 a1a7 d8c8 f1f8", "go ponder", "<quiet>",
+        "ponderhit", "<bestmove>"},
+       {"^bestmove 0000$", "^info depth 0 score mate 0$"},
+       {"score cp"},
+       1},
       {"every option",
        {"setoption name Hash value 1", "setoption name Hash value 100000", "setoption name hash value 16",
         "setoption name Threads value 2", "setoption name Threads value 0", "setoption name Ponder value true",

@@ -1,9 +1,12 @@
 // Positions set up the way today's interfaces send them: SETBOARD with a
 // FEN of six fields, and what the engine does with a position it refuses or
-// cannot play, whether it came by SETBOARD or by edit mode. Each session
-// runs the engine process on its real standard input and output.
+// cannot play, whether it came by SETBOARD, by edit mode or from a position
+// file. Each session runs the engine process on its real standard input and
+// output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,51 +66,88 @@ TEST(SetBoard, EnPassantSquareAllowsTheCapture) {
   });
 }
 
-// A FEN that cannot be read or an illegal position: the user is told, the
-// old position stays, and the engine neither searches nor takes a move until
-// a position it can play is set up.
+// A FEN that cannot be read or an illegal position: the user is told why,
+// the old position stays, and the engine neither searches nor takes a move
+// until a position it can play is set up; each request for a search (go,
+// playother, analyze) is told why again, as the interface would otherwise
+// wait for a move with its clock running.
 TEST(SetBoard, RefusedPositionsAreReportedAndNotPlayed) {
-  const char* refused[] = {
-      "garbage",
-      "8/8/8/8/8/8/8/8 w - - 0 1",             // no kings
-      "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",        // two white kings
-      "4k3/8/8/8/8/8/8/4QK2 w - - 0 1",        // Black, not to move, in check
-      "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",        // a pawn on the last rank
-      "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",        // a pawn on the first rank
-      "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1",        // castling without the rooks
-      "4k3/8/8/8/8/8/8/4K3 w - e6 0 1",        // en passant without a pawn that passed
-      "4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra",   // seven fields
-      "4k3/8/8/8/8/8/8/4K3 x - - 0 1",         // no side to move
+  const struct {
+    const char* fen;
+    const char* reason;
+  } refused[] = {
+      {"garbage", "expected four to six fields"},
+      {"8/8/8/8/8/8/8/8 w - - 0 1", "no white king"},
+      {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "more than one white king"},
+      {"4k3/8/8/8/8/8/8/4QK2 w - - 0 1", "side not to move is in check"},
+      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "pawn on first or last rank"},
+      {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "pawn on first or last rank"},
+      {"4k3/8/8/8/8/8/8/4K3 w KQ - 0 1", "castling right K without king on e1 and rook on h1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e6 0 1", "bad en passant square"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", "expected four to six fields"},
+      {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "bad side to move"},
+      {"4k3/8/8/8/NNN5/8/PPPPPPPP/4K3 w - - 0 1", "more men than the slots can hold"},
   };
-  for (const char* fen : refused) {
-    std::vector<std::string> expected = {"tellusererror Illegal position"};
+  for (const auto& c : refused) {
+    const std::string told = std::string("tellusererror Illegal position: ") + c.reason;
+    std::vector<std::string> expected = {told};
     expected.insert(expected.end(), std::begin(START_DIAGRAM_LINES), std::end(START_DIAGRAM_LINES));
-    expected.insert(expected.end(), {"Illegal move: E2E4", "pong 1"});
-    EXPECT_EQ(replies(std::string("xboard\nnew\nforce\nsetboard ") + fen + "\nprint\ne2e4\ngo\nanalyze\nping 1\n"),
+    expected.insert(expected.end(), {"Illegal move: E2E4", told, told, told, "pong 1"});
+    EXPECT_EQ(replies(std::string("xboard\nnew\nforce\nsetboard ") + c.fen +
+                      "\nprint\ne2e4\ngo\nplayother\nanalyze\nping 1\n"),
               expected)
-        << fen;
+        << c.fen;
   }
   // A position the engine can play ends the refusal.
+  const std::string garbage = "tellusererror Illegal position: expected four to six fields";
   EXPECT_EQ(replies("xboard\nnew\nforce\nsetboard garbage\nsetboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\ne1e2\nping 1\n"),
-            (std::vector<std::string>{"tellusererror Illegal position", "pong 1"}));
+            (std::vector<std::string>{garbage, "pong 1"}));
   EXPECT_EQ(replies("xboard\nnew\nforce\nsetboard garbage\nnew\nforce\ne2e4\nping 1\n"),
-            (std::vector<std::string>{"tellusererror Illegal position", "pong 1"}));
+            (std::vector<std::string>{garbage, "pong 1"}));
 }
 
 // Edit mode: a man it could not place (a second king, a pawn on the first or
 // last rank) leaves a position unlike the interface's; a king missing or
-// the side not to move in check make one illegal. Each is reported, and
-// neither GO nor a move is taken.
+// the side not to move in check make one illegal. Each is reported with its
+// reason, again at go and playother, and no move is taken.
 TEST(EditMode, IllegalPositionsAreReportedAndNotPlayed) {
-  const std::vector<std::string> refused = {"tellusererror Illegal position", "Illegal move: E1F1", "pong 1"};
+  const auto refused = [](const std::string& reason) {
+    const std::string told = "tellusererror Illegal position: " + reason;
+    return std::vector<std::string>{told, told, told, "Illegal move: E1F1", "pong 1"};
+  };
   expect_sessions({
-      {"two white kings", "edit\n#\nKe1\nKa4\nc\nKe8\n.\ngo\ne1f1\n", refused},
-      {"two black kings", "edit\n#\nKe1\nc\nKe8\nKa5\n.\ngo\ne1f1\n", refused},
-      {"pawn on the last rank", "edit\n#\nKe1\nPc8\nc\nKe8\n.\ngo\ne1f1\n", refused},
-      {"no black king", "edit\n#\nKe1\nRa4\n.\ngo\ne1f1\n", refused},
-      {"Black, not to move, in check", "edit\n#\nKe1\nRe4\nc\nKe8\n.\ngo\ne1f1\n", refused},
+      {"two white kings", "edit\n#\nKe1\nKa4\nc\nKe8\n.\ngo\nplayother\ne1f1\n", refused("more than one white king")},
+      {"two black kings", "edit\n#\nKe1\nc\nKe8\nKa5\n.\ngo\nplayother\ne1f1\n", refused("more than one black king")},
+      {"pawn on the last rank", "edit\n#\nKe1\nPc8\nc\nKe8\n.\ngo\nplayother\ne1f1\n",
+       refused("pawn on first or last rank")},
+      {"no black king", "edit\n#\nKe1\nRa4\n.\ngo\nplayother\ne1f1\n", refused("no black king")},
+      {"Black, not to move, in check", "edit\n#\nKe1\nRe4\nc\nKe8\n.\ngo\nplayother\ne1f1\n",
+       refused("side not to move is in check")},
       {"legal", "edit\n#\nKe1\nRa4\nc\nKe8\n.\ne1f1\n", {"pong 1"}},
+      // Pawns on three files and queens read before them: placed all the
+      // same.
+      {"crowded", "edit\n#\nQa8\nQh7\nPf2\nPg2\nPh2\nKg1\nc\nKc3\n.\ng1f1\n", {"pong 1"}},
   });
+}
+
+// A position file or a game file that sets up an illegal position is
+// refused as SETBOARD refuses one.
+TEST(PositionFile, IllegalPositionsAreReportedAndNotPlayed) {
+  const std::string directory = make_scratch_directory();
+  std::ofstream(directory + "/check.pos") << "b\nre1\ntE4\nn\nre8\n";
+  std::ofstream(directory + "/crowded.pos") << "b\nrg1\ndA8\ndh7\npf2\npg2\nph2\nn\nrc3\n";
+  const auto session = [&](const std::string& lines) {
+    const ProcessResult result = run_engine("xboard\nnew\nforce\n" + lines + "ping 1\n", {}, directory);
+    EXPECT_EQ(result.status, 0) << lines;
+    std::vector<std::string> out = split_lines(result.output);
+    if (!out.empty()) out.erase(out.begin());
+    return out;
+  };
+  const std::string told = "tellusererror Illegal position: side not to move is in check";
+  EXPECT_EQ(session("position check.pos\ngo\ne1f1\n"),
+            (std::vector<std::string>{told, told, "Illegal move: E1F1", "pong 1"}));
+  EXPECT_EQ(session("position crowded.pos\ng1f1\n"), (std::vector<std::string>{"pong 1"}));
+  std::filesystem::remove_all(directory);
 }
 
 // A position set up with the side to move mated or stalemated: there is no
