@@ -63,11 +63,12 @@ cd "$empty"
 # --help and --version end at once, with status 0, and touch nothing.
 help="$(trevask --help)" || fail "trevask --help did not end with status 0"
 version="$(trevask --version)" || fail "trevask --version did not end with status 0"
-[ "$version" = "Trevask 0.01" ] || fail "trevask --version printed: $version"
+[ "$version" = "Trevask 0.01a" ] || fail "trevask --version printed: $version"
 grep -q "^usage: trevask " <<<"$help" || fail "trevask --help shows no usage: $help"
 grep -q "^  configuration  none: no trevask.cfg in the working directory or $XDG_CONFIG_HOME/trevask/trevask.cfg" \
   <<<"$help" || fail "trevask --help does not say where it looked for the configuration: $help"
-grep -q "^  game log       $empty/trevask.log\$" <<<"$help" || fail "trevask --help does not name the game log: $help"
+grep -q "^  game log       xboard: $empty/trevask.log " <<<"$help" || fail "trevask --help does not name the game log: $help"
+grep -q "^                 UCI: none " <<<"$help" || fail "trevask --help does not say that UCI keeps no log: $help"
 [ -z "$(ls -A "$empty")" ] || fail "trevask --help left files in the working directory: $(ls -A "$empty")"
 
 if [ -f "$prefix/share/trevask/Trevask.bo2" ]; then
