@@ -15,6 +15,7 @@ prefix="$work/prefix"
 
 fail() { echo "install test: $*" >&2; exit 1; }
 
+installed_at="$(date +%s)"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 
 for program in bin/trevask bin/trevask-dev; do
@@ -28,6 +29,11 @@ done
 # the plugin format line, the command, the variants.
 [ "$(cat "$prefix/share/games/plugins/xboard/trevask.eng")" = "$(printf 'plugin spec 0.0\ntrevask\nchess')" ] ||
   fail "share/games/plugins/xboard/trevask.eng is not the engine-list entry: $(cat "$prefix/share/games/plugins/xboard/trevask.eng")"
+# The entry carries the time of the install, not the checkout's, so that
+# xboard, which adds the entries newer than its saved settings, sees it.
+entry_time="$(stat -c %Y "$prefix/share/games/plugins/xboard/trevask.eng")"
+[ "$entry_time" -ge "$installed_at" ] ||
+  fail "trevask.eng keeps an older time than the install's: $(stat -c %y "$prefix/share/games/plugins/xboard/trevask.eng")"
 # The default book is installed as Trevask.bo2 whenever the build made one.
 if [ -f "$build/default-book.bo2" ]; then
   cmp -s "$build/default-book.bo2" "$prefix/share/trevask/Trevask.bo2" ||
