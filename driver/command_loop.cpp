@@ -359,9 +359,9 @@ Next do_reset(Session& s, const CommandLine&) {
 
 Next do_protover(Session& s, const CommandLine&) {
   output_format(
-      "feature myname=\"%sa\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 "
+      "feature myname=\"%s\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 "
       "done=1\n",
-      s.state.engine_name.c_str());
+      name_and_version(s.state.engine_name).c_str());
   return Next::READ;
 }
 

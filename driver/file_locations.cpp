@@ -76,6 +76,25 @@ std::string user_configuration_file(const char* xdg_config_home, const char* hom
   return (base / ENGINE_DIRECTORY_NAME / CONFIGURATION_FILE).lexically_normal().string();
 }
 
+std::string user_state_directory(const char* xdg_state_home, const char* home) {
+  fs::path base;
+  if (xdg_state_home != nullptr && fs::path(xdg_state_home).is_absolute()) {
+    base = xdg_state_home;
+  } else if (home != nullptr && *home != '\0') {
+    base = fs::path(home) / ".local" / "state";
+  } else {
+    return {};
+  }
+  return (base / ENGINE_DIRECTORY_NAME).lexically_normal().string();
+}
+
+std::string numbered_game_log(int32_t number) {
+  if (number <= 1) return GAME_LOG_FILE;
+  const std::string name = GAME_LOG_FILE;
+  const size_t extension = name.rfind('.');
+  return name.substr(0, extension) + "-" + std::to_string(number) + name.substr(extension);
+}
+
 EngineFiles find_engine_files() {
   EngineFiles files;
   files.working_directory = working_directory_path();
@@ -85,6 +104,7 @@ EngineFiles find_engine_files() {
   files.data_directory = installed_data_directory(executable, layout);
   if (files.installed)
     files.user_configuration = user_configuration_file(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  files.log_fallback_directory = user_state_directory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 
   if (exists_here(CONFIGURATION_FILE)) {
     files.configuration = CONFIGURATION_FILE;

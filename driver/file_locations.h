@@ -15,12 +15,23 @@
 // installed book by accident. When the system does not tell where the
 // running binary is, the engine takes itself for installed under the
 // configured prefix.
+//
+// The game log of an xboard session is written in the working directory,
+// where the interface keeps the engine's files; when no file can be made
+// there (a directory of the system, a read-only one), in the user's state
+// directory, $XDG_STATE_HOME/trevask/ (by default $HOME/.local/state/trevask/).
+// Two engines started in one directory never share a log: the second one
+// writes trevask-2.log, the next trevask-3.log, and so on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 constexpr char CONFIGURATION_FILE[] = "trevask.cfg";
 constexpr char GAME_LOG_FILE[] = "trevask.log";
+// The game logs one directory may hold at once: trevask.log, then
+// trevask-2.log up to this number.
+constexpr int32_t MOST_GAME_LOGS = 99;
 // Below the data directory of an installation, and below $XDG_CONFIG_HOME.
 constexpr char ENGINE_DIRECTORY_NAME[] = "trevask";
 
@@ -47,6 +58,13 @@ bool runs_installed(const std::string& executable, const InstallLayout& layout);
 // ignored, as the XDG rules say); empty when neither is usable.
 std::string user_configuration_file(const char* xdg_config_home, const char* home);
 
+// $XDG_STATE_HOME/trevask, or $HOME/.local/state/trevask when
+// XDG_STATE_HOME is unset, empty or relative; empty when neither is usable.
+std::string user_state_directory(const char* xdg_state_home, const char* home);
+
+// The game log of the given number: trevask.log for 1, trevask-2.log for 2.
+std::string numbered_game_log(int32_t number);
+
 // Where a file was found.
 enum class FileOrigin { NOT_FOUND, WORKING_DIRECTORY, USER_CONFIGURATION, INSTALLATION };
 
@@ -63,7 +81,10 @@ struct EngineFiles {
   std::string book;
   FileOrigin book_origin = FileOrigin::NOT_FOUND;
   bool book_learns = true;
+  // The game log's name in the working directory, and the directory that
+  // takes the log when the working directory cannot (empty for none).
   std::string log = GAME_LOG_FILE;
+  std::string log_fallback_directory;
 };
 
 // Looks at the working directory, the running executable and the

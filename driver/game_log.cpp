@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "board/notation.h"
+#include "driver/file_locations.h"
+#include "platform/held_file.h"
 #include "search/search_limits.h"
 #include "search/search_worker.h"
 
@@ -40,13 +44,53 @@ std::string engine_comment(const SearchWorker& search) {
   return comment;
 }
 
+// Tries a log's name in its directory ("" for the working directory).
+using LogAttempt = std::function<HoldOutcome(const std::string& directory, const std::string& path)>;
+
+// The first name, directory after directory, for which the attempt answers
+// HELD; a directory that cannot take a file at all is left at once.
+std::string first_free_log(const std::vector<std::string>& directories, const LogAttempt& try_name) {
+  for (const std::string& directory : directories) {
+    for (int32_t number = 1; number <= MOST_GAME_LOGS; ++number) {
+      const std::string name = numbered_game_log(number);
+      const std::string path = directory.empty() ? name : (std::filesystem::path(directory) / name).string();
+      const HoldOutcome outcome = try_name(directory, path);
+      if (outcome == HoldOutcome::HELD) return path;
+      if (outcome == HoldOutcome::CANNOT_CREATE) break;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 bool open_game_log(const std::string& file_name) {
   close_game_log();
   last_logged_variation = {};
-  game_log = std::fopen(file_name.c_str(), "w+");
+  const HeldFile held = hold_file(file_name);
+  game_log = held.stream;
   return game_log != nullptr;
+}
+
+std::string open_session_log(const std::vector<std::string>& directories) {
+  close_game_log();
+  last_logged_variation = {};
+  return first_free_log(directories, [](const std::string& directory, const std::string& path) {
+    if (!directory.empty() && !make_private_directories(directory)) return HoldOutcome::CANNOT_CREATE;
+    const HeldFile held = hold_file(path);
+    game_log = held.stream;
+    return held.outcome;
+  });
+}
+
+std::string expected_session_log(const std::vector<std::string>& directories) {
+  return first_free_log(directories, [](const std::string& directory, const std::string& path) {
+    // A directory still to be made would take the log at its first name.
+    std::error_code error;
+    if (!directory.empty() && !std::filesystem::exists(directory, error))
+      return private_directories_possible(directory) ? HoldOutcome::HELD : HoldOutcome::CANNOT_CREATE;
+    return probe_file(path);
+  });
 }
 
 void close_game_log() {

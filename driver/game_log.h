@@ -1,22 +1,39 @@
 // The game log: a text file that records every game of the run move by
 // move, with the engine's score and principal variation beside its own
-// moves. It is "trevask.log" in the working directory (where the interface
-// keeps the engine's book and configuration, and where a user looks for
-// it, whatever path the engine was started by), emptied at each start and
-// open for the whole run. When it cannot be created the engine plays
-// without it, silently.
+// moves. An xboard session keeps one, a UCI session none (a UCI interface
+// keeps its own record, and starts the engine wherever it likes). It is
+// "trevask.log" in the working directory (where the interface keeps the
+// engine's book and configuration, and where a user looks for it, whatever
+// path the engine was started by), emptied at each start and open for the
+// whole run. The engine holds its log with an advisory lock for as long as it
+// runs, so that a second engine in the same directory (one interface
+// playing the engine against itself) neither writes into it nor empties it,
+// but takes the next free name, trevask-2.log, trevask-3.log ... When no log
+// can be created the engine plays without it, silently.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/game.h"
 
 class SearchWorker;
 
-// Opens the log file for writing ("w+": created or emptied). Returns false,
-// leaving the engine without a log, when it cannot be created.
+// Opens this log file for writing, held, created or emptied. Returns false,
+// leaving the engine without a log, when it cannot be created or another
+// live engine holds it (which leaves it as it was).
 bool open_game_log(const std::string& file_name);
+// Opens the first free log in the first of the directories that can take
+// one ("" is the working directory): trevask.log, or when another engine
+// holds that (or something else has the name) trevask-2.log, trevask-3.log
+// and so on. A directory in which no file can be made passes the choice to
+// the next one, which is created when missing. Returns the log's name,
+// empty when the engine is left without a log.
+std::string open_session_log(const std::vector<std::string>& directories);
+// The name open_session_log would choose now, found without creating,
+// emptying or holding anything; empty when there would be no log.
+std::string expected_session_log(const std::vector<std::string>& directories);
 // Flushes and closes the log; every later write is dropped.
 void close_game_log();
 void flush_game_log();

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "driver/command_loop.h"
+#include "driver/startup.h"
 #include "driver/uci_loop.h"
 #include "driver/uci_options.h"
 #include "platform/console_input.h"
@@ -23,8 +24,11 @@ int run_session(Engine& engine, XboardState& state, const StartupSettings& setti
   // The first line is read as the xboard loop reads its lines, so that it
   // reaches that loop exactly as it would have read it.
   ConsoleLine first;
-  if (!read_console_line(input, first.text, COMMAND_LINE_LIMIT, first.too_long))
+  if (!read_console_line(input, first.text, COMMAND_LINE_LIMIT, first.too_long)) {
+    open_session_game_log();
     return run_command_loop(engine, state, input);
+  }
+  // A UCI session keeps no game log: the interface records its games.
   if (!first.too_long && opens_uci_session(first.text)) {
     // A UCI interface closes the engine's pipes as soon as it has sent
     // quit, while the search may still be writing an info line: that write
@@ -32,5 +36,6 @@ int run_session(Engine& engine, XboardState& state, const StartupSettings& setti
     std::signal(SIGPIPE, SIG_IGN);
     return run_uci_loop(engine, uci_settings_at_start(engine, settings), input, first.text);
   }
+  open_session_game_log();
   return run_command_loop(engine, state, input, &first);
 }

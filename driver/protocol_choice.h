@@ -17,5 +17,6 @@ bool opens_uci_session(std::string_view line);
 
 // Reads the first line of `input` and runs the session it opens on the
 // engine: the UCI loop with the options' defaults from `settings`, or the
-// xboard command loop with `state`. Returns the exit status.
+// xboard command loop with `state`, which alone keeps a game log (opened
+// here, before the first line is handled). Returns the exit status.
 int run_session(Engine& engine, XboardState& state, const StartupSettings& settings, std::FILE* input);

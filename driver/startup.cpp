@@ -23,6 +23,8 @@ namespace {
 // configuration, for EGTPATH.
 std::string tb_directories;
 int32_t tb_cache_bytes = 0;
+// Where the game log may go, best first.
+std::vector<std::string> log_directories;
 }  // namespace
 
 namespace {
@@ -58,6 +60,8 @@ std::string unscramble_banner(const uint8_t* stored) {
 }
 
 std::string engine_name() { return unscramble_banner(STORED_BANNER).substr(0, ENGINE_NAME_LENGTH); }
+
+std::string name_and_version(const std::string& name) { return name + RELEASE_LETTER; }
 
 std::string show_banner() {
   const std::string banner = unscramble_banner(STORED_BANNER);
@@ -103,7 +107,7 @@ namespace {
 // and what is wrong with them.
 void answer_long_option(LongOption option, const EngineFiles& files, int argc, char** argv) {
   if (option == LongOption::VERSION) {
-    output_text(engine_name() + "\n");
+    output_text(name_and_version(engine_name()) + "\n");
     return;
   }
   StartupSettings settings = configured_settings(files);
@@ -131,7 +135,7 @@ int start_engine(Engine& engine, XboardState& state, int argc, char** argv, Star
     return run_search_bench(engine, arguments, stdout, "trevask", true);
   }
 
-  open_game_log(files.log);
+  log_directories = game_log_directories(files);
 
   refresh_root_moves(engine.game);
   use_english_piece_letters();
@@ -150,6 +154,7 @@ int start_engine(Engine& engine, XboardState& state, int argc, char** argv, Star
   if (outcome.analyse) {
     // Analyse the loaded file once with the thinking lines on, and end; the
     // move found is not printed, and there is no banner.
+    open_session_game_log();
     init_tablebases(settings);
     state.reporter.post_enabled.exchange(1);
     think(engine, state.reporter);
@@ -161,6 +166,14 @@ int start_engine(Engine& engine, XboardState& state, int argc, char** argv, Star
   if (used_settings != nullptr) *used_settings = settings;
   return ENGINE_STARTED;
 }
+
+std::vector<std::string> game_log_directories(const EngineFiles& files) {
+  std::vector<std::string> directories{""};
+  if (!files.log_fallback_directory.empty()) directories.push_back(files.log_fallback_directory);
+  return directories;
+}
+
+void open_session_game_log() { open_session_log(log_directories); }
 
 void end_engine() {
   close_game_log();

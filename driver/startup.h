@@ -5,24 +5,32 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/configuration.h"
 #include "driver/xboard_state.h"
 
 class Engine;
+struct EngineFiles;
 
 // start_engine's answer when the command loop is to run.
 constexpr int ENGINE_STARTED = -1;
 
 // Everything before the command loop reads its first line, in this order:
-// the game log, the first list of moves, the configuration file and the
-// command line (which may analyse a file and end), the search threads, the
-// banner, the tablebases. --help and --version answer before the game log
-// is opened, and end. Returns ENGINE_STARTED, or the exit status when the
+// the first list of moves, the configuration file and the command line
+// (which may analyse a file and end), the search threads, the banner, the
+// tablebases. --help and --version answer before any file is touched, and
+// end. The game log is opened once the session shows that it keeps one
+// (open_session_game_log), or for the analysis of a file. Returns ENGINE_STARTED, or the exit status when the
 // program is to end without the command loop. used_settings, when given,
 // receives the settings start-up went by (the UCI options' defaults).
 int start_engine(Engine& engine, XboardState& state, int argc, char** argv,
                  StartupSettings* used_settings = nullptr);
+// The directories that take the game log, best first: the working
+// directory (""), then the user's state directory.
+std::vector<std::string> game_log_directories(const EngineFiles& files);
+// Opens the game log where start_engine found it should go.
+void open_session_game_log();
 // Releases what start_engine set up besides the engine itself (the log, the
 // tablebases); called once, whatever way the program ends.
 void end_engine();
@@ -51,5 +59,11 @@ extern const uint8_t STORED_BANNER[];
 
 // The engine name: the banner's first 12 characters.
 std::string engine_name();
+// The release within the version that the engine name gives. Interfaces
+// show the name with it, whichever way they ask: the feature line's
+// myname, UCI's id name and --version.
+constexpr char RELEASE_LETTER[] = "a";
+// "Trevask 0.01a" from the engine name "Trevask 0.01".
+std::string name_and_version(const std::string& name);
 // Writes the banner to standard output and returns the engine name.
 std::string show_banner();

@@ -1,13 +1,11 @@
 #include "driver/startup_report.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "driver/book.h"
+#include "driver/game_log.h"
 #include "driver/startup.h"
 #include "platform/console_input.h"
 #include "platform/tablebase.h"
@@ -37,10 +35,22 @@ std::string without_line_end(std::string text) {
   return text;
 }
 
-bool can_write_log(const EngineFiles& files) {
-  std::error_code error;
-  if (std::filesystem::exists(files.log, error)) return ::access(files.log.c_str(), W_OK) == 0;
-  return ::access(".", W_OK) == 0;
+// Where an xboard session would write its log, and why there.
+std::string xboard_log_line(const EngineFiles& files) {
+  const std::vector<std::string> directories = game_log_directories(files);
+  const std::string log = expected_session_log(directories);
+  if (log.empty()) {
+    std::string places = "the working directory";
+    if (!files.log_fallback_directory.empty()) places += " or " + files.log_fallback_directory;
+    return "xboard: none (no file can be made in " + places + ": the engine plays without a log)";
+  }
+  const std::filesystem::path path(log);
+  const std::filesystem::path fallback(files.log_fallback_directory);
+  if (!fallback.empty() && path.parent_path() == fallback)
+    return "xboard: " + log + " (the working directory cannot take a file)";
+  const std::string where = absolute_file_name(files, log);
+  if (path.filename() != files.log) return "xboard: " + where + " (" + files.log + " is in use)";
+  return "xboard: " + where + " (" + numbered_game_log(2) + ", -3 ... while another engine holds it)";
 }
 
 std::string configuration_line(const EngineFiles& files) {
@@ -64,7 +74,7 @@ std::string book_line(const EngineFiles& files, const StartupSettings& settings)
   const BookExamination examination = examine_book(book.path);
   switch (examination.kind) {
     case BookKind::ENGINE_BOOK:
-      return name + (book.learns ? " (results of games are learnt into it)" : " (installed: read only, no learning)");
+      return name + (book.learns ? " (results of xboard games are learnt into it)" : " (installed: read only, no learning)");
     case BookKind::POLYGLOT_BOOK:
       return name + " (a polyglot book of " + std::to_string(examination.entries) + " entries: read only, no learning)";
     case BookKind::MISSING:
@@ -97,9 +107,12 @@ StartupSettings configured_settings(const EngineFiles& files) {
 std::string engine_usage() {
   return "usage: trevask [-bBOOK] [-dDIRS] [-hN] [-tSECONDS] [-pPOSITIONFILE | -fGAMEFILE]\n"
          "       trevask --help | --version\n"
-         "A chess engine for xboard-compatible interfaces: it speaks the xboard protocol,\n"
-         "version 2, on standard input and output. Each value follows its letter without\n"
-         "a blank; the options override the configuration file.\n"
+         "       trevask bench [DEPTH] [--threads N]\n"
+         "A chess engine for chess interfaces, on standard input and output: it speaks the\n"
+         "xboard protocol, version 2, or UCI when the first line it reads is \"uci\". Both\n"
+         "read the configuration, the opening book and the tablebases listed below; only an\n"
+         "xboard session learns into the book and writes a game log. Each value follows its\n"
+         "letter without a blank; the options override the configuration file.\n"
          "options:\n"
          "  -bFILE         the opening book, the engine's own or a polyglot book (-b alone: none)\n"
          "  -dDIRS         endgame tablebase directories, separated by ';' or ','\n"
@@ -108,7 +121,9 @@ std::string engine_usage() {
          "  -pFILE         analyse the position of a position file, then exit\n"
          "  -fFILE         analyse the position after the moves of a game file, then exit\n"
          "  --help         this text, and the files the engine would use here\n"
-         "  --version      the engine's name and version\n";
+         "  --version      the engine's name and version\n"
+         "  bench          the search benchmark to DEPTH (1 to 30, 8 by default) with N\n"
+         "                 threads, ending with its nodes and node rate\n";
 }
 
 std::string describe_files(const EngineFiles& files, const StartupSettings& settings) {
@@ -124,9 +139,8 @@ std::string describe_files(const EngineFiles& files, const StartupSettings& sett
     for (const TbDirectoryTables& directory : survey)
       text += item("tablebases", printable_echo(directory.directory) + ": " + tables_text(directory.tables));
   }
-  std::string log = absolute_file_name(files, files.log);
-  if (!can_write_log(files)) log += " (cannot be written: the engine plays without a log)";
-  text += item("game log", log);
+  text += item("game log", xboard_log_line(files));
+  text += item("", "UCI: none (a UCI session writes no log)");
   return text;
 }
 

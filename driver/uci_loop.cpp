@@ -158,8 +158,8 @@ class UciSession {
   }
 
   bool identify(std::string_view, const Words&) {
-    output_text("id name " + engine_name() + "\nid author the Trevask authors\n" + uci_option_lines(settings_) +
-                "uciok\n");
+    output_text("id name " + name_and_version(engine_name()) + "\nid author the Trevask authors\n" +
+                uci_option_lines(settings_) + "uciok\n");
     return true;
   }
 

@@ -5,10 +5,15 @@ X display even with -noGUI, so every run gets a private Xvfb. Its GTK build
 does not notice an engine's pipe closing (a dead engine simply loses on time
 while xboard spins), so every engine runs under tools/engine-guard.sh, which
 records its exit status, and the runner watches those records itself.
+No setting of the user's reaches a run: xboard is given an empty settings file
+of the run's own and saves nothing, and when the account has a ~/.xboardrc
+(which xboard reads before its command line) xboard runs in a mount namespace
+where the run's file stands in its place.
 """
 
 import argparse
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -26,6 +31,27 @@ XVFB = shutil.which("Xvfb") or "/usr/bin/Xvfb"
 # Debian's fairymax, through a wrapper that keeps it from crashing on a line it misreads.
 FAIRYMAX = os.path.join(TOOLS, "fairymax.sh")
 POLYGLOT = shutil.which("polyglot") or "/usr/games/polyglot"
+UNSHARE = shutil.which("unshare") or "/usr/bin/unshare"
+
+
+def account_settings_file():
+    """The settings file xboard reads for the account: its master settings file
+    (/etc/xboard/xboard.conf) names ~/.xboardrc, and xboard finds ~ from the account's entry,
+    whatever HOME says. It reads that file before its command line, so a -settingsFile given there
+    comes too late to keep it out."""
+    return os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".xboardrc")
+
+
+def hiding(path, stand_in, command):
+    """`command` started in a mount namespace of its own where `stand_in` is bound over `path`, so
+    that the command reads the stand-in there and nothing outside changes. Root needs a mount
+    namespace only; any other user also a user namespace in which it is root, as binding asks
+    (xboard then looks for root's settings, which are out of a user's reach)."""
+    namespace = [UNSHARE, "--mount", "--propagation", "private"]
+    if os.geteuid() != 0:
+        namespace.insert(1, "--map-root-user")
+    # unshare execs the shell, the shell xboard: the process started is xboard's own.
+    return namespace + ["sh", "-c", 'mount --bind "$0" "$1" && shift && exec "$@"', stand_in, path] + command
 
 # Exit statuses that mean the engine was ended from outside (xboard's kill at
 # the end of a match, or ours), not that it failed.
@@ -176,6 +202,8 @@ class XboardRun:
         self.pgn = os.path.join(self.workdir, "games.pgn")
         self.debug = os.path.join(self.workdir, "xboard-debug.txt")
         self.output = os.path.join(self.workdir, "xboard-output.txt")
+        # xboard's settings for the run: empty, read in place of every file of the user's, never saved.
+        self.settings = os.path.join(self.workdir, "xboard-settings")
         self.status = {"first": os.path.join(self.workdir, "first.status"),
                        "second": os.path.join(self.workdir, "second.status")}
         self.outcome = None     # 'finished', 'crash', 'hang' or 'error'
@@ -199,11 +227,19 @@ class XboardRun:
                 "-autoCallFlag", "true", "-testClaims", "true", "-checkMates", "true",
                 "-materialDraws", "true", "-trivialDraws", "false", "-ruleMoves", "51", "-repeatsToDraw", "6",
                 "-ponderNextMove", "true" if self.ponder else "false",
+                "-settingsFile", self.settings, "-saveSettingsFile", self.settings,
                 "-saveSettingsOnExit", "false", "-niceEngines", "0"]
         args += self._engine_options("first", self.first) + self._engine_options("second", self.second)
         if self.opening:
             args += ["-loadGameFile", os.path.abspath(self.opening), "-loadGameIndex", str(self.opening_index)]
         return args + self.extra_options
+
+    def command(self, account_settings):
+        """What starts xboard: its arguments, and when the account has a settings file of its own,
+        the namespace that puts the run's empty settings in its place."""
+        if not os.path.exists(account_settings):
+            return self.arguments()
+        return hiding(account_settings, self.settings, self.arguments())
 
     def engine_ends(self):
         """For each slot, the recorded exit statuses (one per engine process that ended)."""
@@ -233,6 +269,8 @@ class XboardRun:
         for path in [self.pgn, self.debug, *self.status.values()]:
             if os.path.exists(path):
                 os.remove(path)
+        open(self.settings, "w").close()
+        command = self.command(account_settings_file())
         env = dict(os.environ, HOME=home, DISPLAY=display)
         moves, base, increment = self.level
         if self.timeout is None:
@@ -242,7 +280,7 @@ class XboardRun:
             self.timeout = self.games * (2 * 3 * per_control + 200 * increment + 60) + 60
         started = time.time()
         with open(self.output, "w") as out:
-            process = subprocess.Popen(self.arguments(), cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+            process = subprocess.Popen(command, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
             RUNNING.add(process)
             self.outcome = "finished"
@@ -270,6 +308,11 @@ class XboardRun:
             if process.poll() is None:
                 _stop_group(process)
             RUNNING.discard(process)
+        # A start that failed at once (the namespace refused, xboard missing an engine).
+        fatal = _fatal_message(self.output)
+        if self.outcome == "finished" and fatal:
+            self.outcome = "error"
+            self.faults.append("xboard: " + fatal)
         self.seconds = time.time() - started
         # Let the engines' guards write their records after xboard's end.
         time.sleep(0.5)
@@ -285,7 +328,7 @@ STALL_SECONDS = 90
 def _fatal_message(path):
     with open(path, errors="replace") as f:
         for line in f:
-            if re.search(r"Failed to start|Can't have a match|Error writing|Unrecognized", line):
+            if re.search(r"Failed to start|Can't have a match|Error writing|Unrecognized|^unshare: |^mount: ", line):
                 return line.strip()
     return None
 

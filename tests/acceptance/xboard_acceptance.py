@@ -16,7 +16,10 @@ checks hold for those, and the engine under polyglot ends with status 0 too.
 --games (or TREVASK_ACCEPTANCE_GAMES) sets the number of games of each
 pairing of the first round and of the UCI pairing, and --tc (or
 TREVASK_ACCEPTANCE_TC) the time control, for a test run short of time; every
-game is checked alike whatever their number. Checked:
+game is checked alike whatever their number. No setting of the user's
+changes a run: xboard reads an empty settings file of the run's own, in
+place of the account's ~/.xboardrc too, and saves none (tools/xboard_games.py).
+Checked:
 
 - xboard and every engine process end on their own (no crash, no hang);
 - every saved game replays legally and ends by mate, a draw rule, resignation

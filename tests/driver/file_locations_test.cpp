@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,20 @@ TEST(UserConfiguration, XdgConfigHomeElseHomeDotConfig) {
     EXPECT_EQ(user_configuration_file(xdg, "/home/u"), "/home/u/.config/trevask/trevask.cfg");
   EXPECT_EQ(user_configuration_file(nullptr, nullptr), "");
   EXPECT_EQ(user_configuration_file("", ""), "");
+}
+
+TEST(UserStateDirectory, XdgStateHomeElseHomeDotLocalState) {
+  EXPECT_EQ(user_state_directory("/x/state", "/home/u"), "/x/state/trevask");
+  EXPECT_EQ(user_state_directory("/x/state/", "/home/u"), "/x/state/trevask");
+  for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/state"})
+    EXPECT_EQ(user_state_directory(xdg, "/home/u"), "/home/u/.local/state/trevask");
+  EXPECT_EQ(user_state_directory(nullptr, nullptr), "");
+  EXPECT_EQ(user_state_directory("", ""), "");
+}
+
+TEST(NumberedGameLog, TheFirstHasNoNumber) {
+  const std::pair<int32_t, std::string> cases[] = {{1, "trevask.log"}, {2, "trevask-2.log"}, {13, "trevask-13.log"}};
+  for (const auto& [number, name] : cases) EXPECT_EQ(numbered_game_log(number), name) << number;
 }
 
 TEST(EngineFilesHere, TheTestBinaryIsNoInstalledEngine) {

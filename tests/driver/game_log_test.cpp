@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,8 +19,11 @@
 #include "search/search_limits.h"
 #include "search/search_worker.h"
 #include "driver/file_locations.h"
+#include "platform/held_file.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/game_helpers.h"
+#include "tests/support/interactive_engine.h"
+#include "tests/support/slowdown.h"
 
 namespace {
 
@@ -139,6 +144,61 @@ TEST_F(GameLog, ClaimsFlushTheLog) {
   EXPECT_EQ(after_claim, "[Event \"Computer chess game\"]\n");
 }
 
+// Where a session's log goes, as chosen and as foretold (by --help): the
+// first free name of the first directory that takes a file.
+TEST_F(GameLog, ASessionLogTakesTheFirstFreeNameOfTheFirstDirectoryThatTakesAFile) {
+  close_game_log();
+  const std::string here = directory_ + "/here";
+  const std::string state = directory_ + "/state/trevask";
+  // A regular file where a directory should be: no one can make a file
+  // below it, root included.
+  const std::string blocked = directory_ + "/file/trevask";
+  std::ofstream(directory_ + "/file") << "x";
+  std::vector<HeldFile> holders;  // other engines' logs
+  const auto hold = [&holders](const std::string& path) {
+    holders.push_back(hold_file(path));
+    ASSERT_EQ(holders.back().outcome, HoldOutcome::HELD) << path;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<std::string> directories;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a free first name", [] {}, {here, state}, here + "/trevask.log"},
+      {"the first held", [&] { hold(here + "/trevask.log"); }, {here, state}, here + "/trevask-2.log"},
+      {"the second in the way, the first held",
+       [&] {
+         std::filesystem::remove(here + "/trevask-2.log");
+         ASSERT_EQ(mkdir((here + "/trevask-2.log").c_str(), 0700), 0);
+       },
+       {here, state}, here + "/trevask-3.log"},
+      {"a directory that takes no file", [] {}, {blocked, state}, state + "/trevask.log"},
+      {"no directory takes a file", [] {}, {blocked, blocked + "/deeper"}, ""},
+  };
+  ASSERT_TRUE(make_private_directories(here));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    const std::string foretold = expected_session_log(c.directories);
+    const std::string opened = open_session_log(c.directories);
+    EXPECT_EQ(foretold, c.expected);
+    EXPECT_EQ(opened, c.expected);
+    log_game_header();
+    flush_game_log();
+    if (!c.expected.empty()) {
+      EXPECT_EQ(read_text(c.expected), "[Event \"Computer chess game\"]\n");
+    }
+    close_game_log();
+  }
+  // The logs the other engines held were never written.
+  EXPECT_EQ(read_text(here + "/trevask.log"), "");
+  for (HeldFile& holder : holders) std::fclose(holder.stream);
+  // After they end, the first name is free again.
+  EXPECT_EQ(open_session_log({here}), here + "/trevask.log");
+}
+
 TEST(ScoreText, Forms) {
   struct Case {
     int32_t score;
@@ -169,8 +229,14 @@ class LoggedEngine : public ::testing::Test {
     chmod(directory_.c_str(), 0700);
     std::system(("rm -rf '" + directory_ + "'").c_str());
   }
+  // The user's state directory is one of the test's own, so that no log
+  // lands in the home of whoever runs the tests.
+  std::vector<std::pair<std::string, std::string>> environment() const {
+    return {{"XDG_STATE_HOME", state_home()}};
+  }
+  std::string state_home() const { return directory_ + "/state"; }
   ProcessResult run(const std::string& input, const std::vector<std::string>& arguments = {}) {
-    return run_process(TREVASK_ENGINE_PATH, arguments, input, directory_);
+    return run_process(TREVASK_ENGINE_PATH, arguments, input, directory_, environment());
   }
 
   std::string directory_;
@@ -211,11 +277,142 @@ TEST_F(LoggedEngine, PlaysSilentlyWhenTheLogCannotBeCreated) {
 
 TEST_F(LoggedEngine, PlaysSilentlyInAReadOnlyDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ASSERT_EQ(mkdir(state_home().c_str(), 0700), 0);
   ASSERT_EQ(chmod(directory_.c_str(), 0500), 0);
   const ProcessResult result = run("new\nforce\ne2e4\nping 1\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(split_lines(result.output), expected_lines_without_log());
   EXPECT_NE(access(log_.c_str(), F_OK), 0);
+  // The log is kept in the user's state directory instead.
+  EXPECT_EQ(read_text(state_home() + "/trevask/trevask.log"), "[Event \"Computer chess game\"]\n1.   e4 ({})\n");
+}
+
+// A book of one record: the initial position with e2e4, never played.
+std::string one_record_book() {
+  const std::string key = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -";
+  constexpr uint16_t e2e4 = 12 | (28 << 6);
+  std::string record(100, '\0');
+  record.replace(0, key.size(), key);
+  record[74] = static_cast<char>(e2e4 & 0xFF);
+  record[75] = static_cast<char>(e2e4 >> 8);
+  return record;
+}
+
+// One interface playing the engine against itself with one working
+// directory: each engine keeps a log of its own, and both learn into the
+// one book.
+TEST_F(LoggedEngine, TwoLiveEnginesInOneDirectoryKeepALogEachAndShareTheBook) {
+  std::ofstream(directory_ + "/Trevask.bo2", std::ios::binary) << one_record_book();
+  const auto is_pong = [](const std::string& line) { return line == "pong 1"; };
+  InteractiveEngine first(TREVASK_ENGINE_PATH, directory_, environment());
+  first.send("new");
+  first.send("go");
+  ASSERT_EQ(first.read_starting_with("move ", 5000 * SLOWDOWN), "move e2e4");
+  // The second engine starts while the first holds trevask.log; what the
+  // first has written stays.
+  InteractiveEngine second(TREVASK_ENGINE_PATH, directory_, environment());
+  second.send("new");
+  second.send("go");
+  ASSERT_EQ(second.read_starting_with("move ", 5000 * SLOWDOWN), "move e2e4");
+  const std::string first_game = "[Event \"Computer chess game\"]\n1.   e4 ({ e2e4 })\n";
+  EXPECT_EQ(read_text(log_), first_game);
+  // --help, asked meanwhile, foretells the name a third engine would take.
+  const ProcessResult help = run("", {"--help"});
+  EXPECT_NE(help.output.find("  game log       xboard: " + directory_ + "/trevask-3.log (trevask.log is in use)\n"),
+            std::string::npos)
+      << help.output;
+  // Their lines interleaved in time.
+  for (InteractiveEngine* engine : {&first, &second}) engine->send("force");
+  first.send("e7e5");
+  second.send("c7c5");
+  first.send("result 1-0 {White mates}");
+  second.send("result 1/2-1/2 {Draw agreed}");
+  for (InteractiveEngine* engine : {&first, &second}) {
+    engine->send("ping 1");
+    EXPECT_EQ(engine->read_until(is_pong, 5000 * SLOWDOWN), "pong 1");
+    engine->send("quit");
+    EXPECT_EQ(engine->finish(5000 * SLOWDOWN), 0);
+  }
+  EXPECT_EQ(read_text(log_), first_game + "1... e5 ({})\n");
+  const std::string second_log = "[Event \"Computer chess game\"]\n1.   e4 ({ e2e4 })\n1... c5 ({})\n";
+  EXPECT_EQ(read_text(directory_ + "/trevask-2.log"), second_log);
+  // Both results are in the book: two games, a win (2 points) and a draw (1).
+  const std::string book = read_text(directory_ + "/Trevask.bo2");
+  ASSERT_EQ(book.size(), 100u);
+  EXPECT_EQ(book[70], 2);
+  EXPECT_EQ(book[72], 3);
+  // Once both have ended, the next engine takes trevask.log again.
+  run("new\nforce\nd2d4\nquit\n");
+  EXPECT_EQ(read_text(log_), "[Event \"Computer chess game\"]\n1.   d4 ({})\n");
+  EXPECT_EQ(read_text(directory_ + "/trevask-2.log"), second_log);
+  EXPECT_FALSE(std::filesystem::exists(directory_ + "/trevask-3.log"));
+}
+
+TEST_F(LoggedEngine, AUciSessionWritesNoLog) {
+  for (const std::string old_log : {"", "an old game\n"}) {
+    SCOPED_TRACE(old_log);
+    std::filesystem::remove(log_);
+    if (!old_log.empty()) std::ofstream(log_) << old_log;
+    const ProcessResult result =
+        run("uci\nucinewgame\nposition startpos moves e2e4\ngo depth 3\nisready\nquit\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.output.find("readyok"), std::string::npos) << result.output;
+    EXPECT_EQ(std::filesystem::exists(log_), !old_log.empty());
+    if (!old_log.empty()) {
+      EXPECT_EQ(read_text(log_), old_log);
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory_ + "/trevask-2.log"));
+    EXPECT_FALSE(std::filesystem::exists(state_home()));
+  }
+}
+
+// A working directory that takes no file, as an interface may start the
+// engine in a directory of the system: the log goes to the user's state
+// directory, and --help says so. The directory here is one removed after
+// the engine entered it, which no one can write, root included.
+TEST_F(LoggedEngine, AnXboardSessionInADirectoryThatTakesNoFileLogsInTheStateDirectory) {
+  std::ofstream(directory_ + "/file") << "x";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string log;  // "" for none
+  };
+  const std::string home = directory_ + "/home";
+  const Case cases[] = {
+      {"XDG_STATE_HOME", {{"XDG_STATE_HOME", directory_ + "/xdg"}, {"HOME", home}},
+       directory_ + "/xdg/trevask/trevask.log"},
+      {"HOME alone", {{"XDG_STATE_HOME", ""}, {"HOME", home}}, home + "/.local/state/trevask/trevask.log"},
+      {"a relative XDG_STATE_HOME", {{"XDG_STATE_HOME", "state"}, {"HOME", home}},
+       home + "/.local/state/trevask/trevask.log"},
+      {"no state directory can be made", {{"XDG_STATE_HOME", directory_ + "/file/state"}, {"HOME", ""}}, ""},
+  };
+  int32_t removed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home);
+    const std::string gone = directory_ + "/gone-" + std::to_string(removed++);
+    ASSERT_TRUE(std::filesystem::create_directory(gone));
+    // The shell enters the directory, removes it and becomes the engine.
+    const auto in_removed_directory = [&](const std::string& argument, const std::string& input) {
+      const std::string script = "cd \"$0\" && rmdir \"$0\" && exec \"$1\" $2";
+      return run_process("/bin/sh", {"-c", script, gone, TREVASK_ENGINE_PATH, argument}, input, "", c.environment);
+    };
+    const ProcessResult help = in_removed_directory("--help", "");
+    const std::string told = c.log.empty() ? "xboard: none (no file can be made in the working directory"
+                                           : "xboard: " + c.log + " (the working directory cannot take a file)\n";
+    EXPECT_NE(help.output.find("  game log       " + told), std::string::npos) << help.output;
+    EXPECT_FALSE(std::filesystem::exists(c.log));
+
+    ASSERT_TRUE(std::filesystem::create_directory(gone));
+    const ProcessResult result = in_removed_directory("", "new\nforce\ne2e4\nping 1\nquit\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(split_lines(result.output), expected_lines_without_log());
+    EXPECT_EQ(result.errors, "");
+    if (!c.log.empty()) {
+      EXPECT_EQ(read_text(c.log), "[Event \"Computer chess game\"]\n1.   e4 ({})\n");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(home + "/.local/state/trevask/trevask-2.log"));
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ TEST_F(InstalledEngine, HelpAndVersionAnswerAndLeaveTheLogAlone) {
   write(work() + "/trevask.log", "last game\n");
   ProcessResult result = run(engine_path(), {"--version"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "Trevask 0.01\n");
+  // The name and version of the feature line's myname.
+  EXPECT_EQ(result.output, "Trevask 0.01a\n");
   // The options that only change settings show in the report.
   result = run(engine_path(), {"-d/usr/share/gaviotatb/gtb4", "--help", "-pmissing.pos"});
   EXPECT_EQ(result.status, 0);
@@ -181,9 +182,12 @@ TEST_F(InstalledEngine, HelpAndVersionAnswerAndLeaveTheLogAlone) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], BANNER);
   EXPECT_EQ(lines[1].rfind("usage: trevask ", 0), 0u) << lines[1];
-  for (const std::string& expected : std::vector<std::string>{"  -dDIRS ", "  --version ", "files (working directory " + work() + "):\n",
+  for (const std::string& expected : std::vector<std::string>{
+        "  -dDIRS ", "  --version ", "\n       trevask bench [DEPTH] [--threads N]\n", "  bench ", "or UCI when the first line it reads is \"uci\"", "files (working directory " + work() + "):\n",
         "  configuration  none: no trevask.cfg in the working directory or " + user_configuration(),
-        "  tablebases     /usr/share/gaviotatb/gtb4: 5 tables\n", "  game log       " + work() + "/trevask.log\n",
+        "  tablebases     /usr/share/gaviotatb/gtb4: 5 tables\n",
+        "  game log       xboard: " + work() + "/trevask.log (trevask-2.log, -3 ... while another engine holds it)\n"
+        "                 UCI: none (a UCI session writes no log)\n",
         "problems: none\n"})
     EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n" << result.output;
   EXPECT_EQ(read_bytes(work() + "/trevask.log"), "last game\n");

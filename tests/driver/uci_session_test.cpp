@@ -487,7 +487,7 @@ TEST(UciSession, TheHandshakeNamesTheEngineAndEveryOption) {
   ASSERT_GE(lines.size(), 14u);
   EXPECT_EQ(lines[0], "Trevask 0.01, a chess engine for xboard-compatible interfaces");
   const std::vector<std::string> expected = {
-      "id name Trevask 0.01",
+      "id name Trevask 0.01a",
       "id author the Trevask authors",
       "option name Hash type spin default 32 min 1 max 256",
       "option name Threads type spin default 1 min 1 max 64",

@@ -15,6 +15,7 @@ prefix="$work/prefix"
 
 fail() { echo "install test: $*" >&2; exit 1; }
 
+installed_at="$(date +%s)"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 
 for program in bin/trevask bin/trevask-dev; do
@@ -28,6 +29,11 @@ done
 # the plugin format line, the command, the variants.
 [ "$(cat "$prefix/share/games/plugins/xboard/trevask.eng")" = "$(printf 'plugin spec 0.0\ntrevask\nchess')" ] ||
   fail "share/games/plugins/xboard/trevask.eng is not the engine-list entry: $(cat "$prefix/share/games/plugins/xboard/trevask.eng")"
+# The entry carries the time of the install, not the checkout's, so that
+# xboard, which adds the entries newer than its saved settings, sees it.
+entry_time="$(stat -c %Y "$prefix/share/games/plugins/xboard/trevask.eng")"
+[ "$entry_time" -ge "$installed_at" ] ||
+  fail "trevask.eng keeps an older time than the install's: $(stat -c %y "$prefix/share/games/plugins/xboard/trevask.eng")"
 # The default book is installed as Trevask.bo2 whenever the build made one.
 if [ -f "$build/default-book.bo2" ]; then
   cmp -s "$build/default-book.bo2" "$prefix/share/trevask/Trevask.bo2" ||
@@ -63,11 +69,12 @@ cd "$empty"
 # --help and --version end at once, with status 0, and touch nothing.
 help="$(trevask --help)" || fail "trevask --help did not end with status 0"
 version="$(trevask --version)" || fail "trevask --version did not end with status 0"
-[ "$version" = "Trevask 0.01" ] || fail "trevask --version printed: $version"
+[ "$version" = "Trevask 0.01a" ] || fail "trevask --version printed: $version"
 grep -q "^usage: trevask " <<<"$help" || fail "trevask --help shows no usage: $help"
 grep -q "^  configuration  none: no trevask.cfg in the working directory or $XDG_CONFIG_HOME/trevask/trevask.cfg" \
   <<<"$help" || fail "trevask --help does not say where it looked for the configuration: $help"
-grep -q "^  game log       $empty/trevask.log\$" <<<"$help" || fail "trevask --help does not name the game log: $help"
+grep -q "^  game log       xboard: $empty/trevask.log " <<<"$help" || fail "trevask --help does not name the game log: $help"
+grep -q "^                 UCI: none " <<<"$help" || fail "trevask --help does not say that UCI keeps no log: $help"
 [ -z "$(ls -A "$empty")" ] || fail "trevask --help left files in the working directory: $(ls -A "$empty")"
 
 if [ -f "$prefix/share/trevask/Trevask.bo2" ]; then

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Tests of how tools/xboard_games.py judges the end of a saved game."""
+"""Tests of how tools/xboard_games.py judges the end of a saved game, and of the settings it
+starts xboard with."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -122,6 +124,49 @@ class Claims(unittest.TestCase):
         for line, fen, true in self.CASES:
             with self.subTest(line=line, fen=fen):
                 self.assertEqual(xg._false_claim(line, chess_rules.Board(fen), []) is None, true)
+
+
+class XboardSettings(unittest.TestCase):
+    """No setting of the user's reaches a run: xboard reads an empty file of the run's own in place
+    of the account's ~/.xboardrc, and saves nothing."""
+
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(self.scratch.cleanup)
+        engine = xg.Engine(["true"], os.path.join(self.scratch.name, "engine"), "E")
+        self.run_ = xg.XboardRun(os.path.join(self.scratch.name, "run"), engine, engine, 1, (40, "0:20", 0))
+
+    def option(self, name):
+        arguments = self.run_.arguments()
+        return arguments[arguments.index(name) + 1]
+
+    def test_the_runs_own_settings_file_and_no_saving(self):
+        self.assertEqual(os.path.dirname(self.run_.settings), self.run_.workdir)
+        self.assertEqual(self.option("-settingsFile"), self.run_.settings)
+        self.assertEqual(self.option("-saveSettingsFile"), self.run_.settings)
+        self.assertEqual(self.option("-saveSettingsOnExit"), "false")
+
+    def test_without_an_account_file_xboard_is_started_as_it_is(self):
+        missing = os.path.join(self.scratch.name, "no-such-home", ".xboardrc")
+        self.assertEqual(self.run_.command(missing), self.run_.arguments())
+
+    def test_the_account_file_is_read_as_the_runs_empty_settings(self):
+        account = os.path.join(self.scratch.name, ".xboardrc")
+        user_setting = '-firstInitString "xyzzy\\n"\n'
+        with open(account, "w") as f:
+            f.write(user_setting)
+        os.makedirs(self.run_.workdir)
+        open(self.run_.settings, "w").close()
+        command = self.run_.command(account)
+        arguments = self.run_.arguments()
+        self.assertEqual(command[-len(arguments):], arguments)
+        # The same wrapping around a reader of the file in place of xboard.
+        seen = subprocess.run(command[:-len(arguments)] + ["cat", account], capture_output=True, text=True)
+        if seen.returncode != 0 and "unshare" in seen.stderr:
+            self.skipTest("no mount namespace may be made here: " + seen.stderr.strip())
+        self.assertEqual((seen.returncode, seen.stdout, seen.stderr), (0, "", ""))
+        with open(account) as f:
+            self.assertEqual(f.read(), user_setting)
 
 
 if __name__ == "__main__":
