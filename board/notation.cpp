@@ -146,13 +146,15 @@ void append_san(std::string& buffer, Move move, const MoveList& list, const Posi
 
   // Find the listed word of the move, and whether another piece of the same
   // type reaches the same square (then the from file, or the from rank when
-  // the files agree, tells them apart).
+  // the files agree, tells them apart). Of the words with the move's squares
+  // the one of its own kind wins: in Chess960 a king's step and castling
+  // may have the same squares.
   Move matched = 0;
   char disambiguation = '\0';
   for (int32_t i = 0; list[i] != 0; ++i) {
     const Move entry = list[i];
     if ((entry & FROM_TO_MASK) == (move & FROM_TO_MASK)) {
-      matched = entry;
+      if (matched == 0 || move_kind(entry) == move_kind(move)) matched = entry;
       continue;
     }
     const int32_t other_from = move_from(entry);
