@@ -116,6 +116,10 @@ void set_start_position(Game& game, Position& position);
 int32_t play_move(Game& game, Move move);
 int32_t undo_move(Game& game);
 
+// Whether the game is one of standard chess, or of Chess960 begun from the
+// standard arrangement: the only games the opening book may answer.
+inline bool plays_standard_arrangement(const Game& game) { return !game.chess960 || game.standard_start; }
+
 // After a set-up has installed its board and castling states: notes where
 // the castling rooks of the rights held stand, and whether the position is
 // the standard start.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "board/castling.h"
+
 const char* piece_letters = FRENCH_PIECE_LETTERS;
 
 void use_english_piece_letters() { piece_letters = ENGLISH_PIECE_LETTERS; }
@@ -126,13 +128,15 @@ Move parse_uci_move(std::string_view text) {
   }
 }
 
-std::string format_uci_move(Move move) {
+std::string format_uci_move(Move move, const UciCastling& castling) {
   static constexpr char PROMOTION_LETTERS[] = "qrbn";  // by kind, from PROMOTE_QUEEN on
+  int32_t to = move_to(move);
+  if (castling.king_takes_rook && is_castling(move)) to = castling.rook_square[castling_state_of(move)];
   std::string text;
   text.push_back(file_letter(move_from(move)));
   text.push_back(rank_digit(move_from(move)));
-  text.push_back(file_letter(move_to(move)));
-  text.push_back(rank_digit(move_to(move)));
+  text.push_back(file_letter(to));
+  text.push_back(rank_digit(to));
   if (is_promotion(move)) text.push_back(PROMOTION_LETTERS[(move_kind(move) - PROMOTE_QUEEN) >> 12]);
   return text;
 }

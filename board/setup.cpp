@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling_notation.h"
 #include "board/game.h"
 #include "board/notation.h"
 #include "board/setup_board.h"
@@ -301,7 +302,7 @@ int32_t load_game_file(Game& game, const char* name) {
       cursor = skip_blanks(cursor);
       if (*cursor == '\0' || *cursor == '.') break;
       std::string text(cursor);
-      const Move move = parse_move(text, game.side_to_move);
+      const Move move = castling_as_typed(game, parse_move(text, game.side_to_move));
       if (move == 0) break;
       const int32_t code = play_move(game, move);
       if (code != 0) return code;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/castling.h"
+#include "board/castling_notation.h"
 #include "board/fen_reader.h"
 #include "board/game.h"
 #include "board/notation.h"
@@ -98,6 +99,40 @@ TEST_F(Chess960Game, AKingStepWithTheSquaresOfCastlingIsTheStep) {
   set_up("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
   EXPECT_EQ(play_one("e1g1"), PLAY_OK);
   EXPECT_EQ(game.board[square_named("f1")], SLOT_KING_ROOK);
+  game.chess960 = true;
+}
+
+// The interfaces' texts: the king taking its castling rook, and O-O or
+// O-O-O, name castling; UCI writes castling back as the king taking its
+// rook. Other texts, and every text in standard chess, stay as they are.
+TEST_F(Chess960Game, TheInterfacesTextsOfCastling) {
+  set_up("rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1");
+  const Move king_side = make_move(square_named("g1"), square_named("g1"), CASTLE_KING_SIDE);
+  const Move queen_side = make_move(square_named("g1"), square_named("c1"), CASTLE_QUEEN_SIDE);
+  struct Case {
+    const char* text;
+    bool uci;
+    Move named;
+  };
+  const Case cases[] = {
+      {"g1h1", true, king_side},
+      {"g1a1", true, queen_side},
+      {"O-O", false, king_side},
+      {"o-o-o", false, queen_side},
+      {"G1H1", false, king_side},
+      {"g1f1", true, make_move(square_named("g1"), square_named("f1"))},
+      {"a1b1", true, make_move(square_named("a1"), square_named("b1"))},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    const Move read = c.uci ? parse_uci_move(text) : parse_move(text, game.side_to_move);
+    EXPECT_EQ(castling_as_typed(game, read), c.named) << c.text;
+  }
+  EXPECT_EQ(format_uci_move(king_side, uci_castling_of(game)), "g1h1");
+  EXPECT_EQ(format_uci_move(queen_side, uci_castling_of(game)), "g1a1");
+  game.chess960 = false;
+  EXPECT_EQ(format_uci_move(WHITE_CASTLE_KING_SIDE, uci_castling_of(game)), "e1g1");
+  EXPECT_EQ(castling_as_typed(game, parse_uci_move("g1h1")), parse_uci_move("g1h1"));
   game.chess960 = true;
 }
 
