@@ -25,39 +25,10 @@ import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from chess_rules import chess960_start_fen as start_fen  # noqa: E402
+
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-# The knights' two squares among the five left after the bishops and the queen.
-KNIGHT_SQUARES = [(0, 1), (0, 2), (0, 3), (0, 4), (1, 2), (1, 3), (1, 4), (2, 3), (2, 4), (3, 4)]
-
-
-def arrangement(number):
-    """The back rank of Chess960 arrangement `number` (0-959), White's letters a to h."""
-    rank = [None] * 8
-    n = number
-    rank[2 * (n % 4) + 1] = "B"     # the light-squared bishop: b, d, f or h
-    n //= 4
-    rank[2 * (n % 4)] = "B"         # the dark-squared bishop: a, c, e or g
-    n //= 4
-    free = [f for f in range(8) if rank[f] is None]
-    rank[free[n % 6]] = "Q"
-    n //= 6
-    free = [f for f in range(8) if rank[f] is None]
-    for index in KNIGHT_SQUARES[n]:
-        rank[free[index]] = "N"
-    free = [f for f in range(8) if rank[f] is None]
-    for f, letter in zip(free, "RKR"):
-        rank[f] = letter
-    return "".join(rank)
-
-
-def start_fen(number):
-    """The start position of an arrangement, its castling rights in Shredder-FEN."""
-    rank = arrangement(number)
-    rooks = [f for f, letter in enumerate(rank) if letter == "R"]
-    rights = "".join("ABCDEFGH"[f] for f in reversed(rooks))
-    return "%s/pppppppp/8/8/8/8/PPPPPPPP/%s w %s%s - 0 1" % (rank.lower(), rank, rights, rights.lower())
-
 
 def x_fen(fen):
     """The same FEN with the castling rights in X-FEN: K, Q, k or q for the outermost rook of a
