@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/move_listing.h"
 #include "board/side_traits.h"
 #include "board/start_tables.h"
@@ -36,24 +37,53 @@ Men men_of(const Position& p) {
 // castles where the right is gone or takes en passant where no pawn stands
 // would corrupt the record (an empty from square would even write past the
 // slot arrays). Such words are refused as illegal.
+template <int32_t Us, bool KingSide>
+bool castling_is_well_formed(Move move, const Position& p) {
+  using Side = CastlingSide<Us, KingSide>;
+  if (p.castling[Side::STATE] != CASTLING_ALLOWED) return false;
+  const int32_t king = p.square[SideTraits<Us>::KING_SLOT];
+  const int32_t rook = p.square[Side::ROOK_SLOT];
+  if (move_from(move) != king || move_to(move) != Side::KING_TO || rank_of(king) != rank_of(Side::KING_TO) ||
+      rook < 0 || rank_of(rook) != rank_of(king) || (rook > king) != KingSide)
+    return false;
+  for (SquareSet path = Side::path(king, rook); path != 0; path &= path - 1)
+    if (p.board[lowest_square(path)] != EMPTY) return false;
+  return true;
+}
+
 template <int32_t Us>
 bool is_well_formed(Move move, const Position& p) {
   using Them = SideTraits<Us ^ 1>;
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
-  if (slot_class(p.board[from]) != SideTraits<Us>::CLASS || slot_class(p.board[to]) == SideTraits<Us>::CLASS) return false;
   switch (move_kind(move)) {
     case CASTLE_KING_SIDE:
-      return p.castling[SideTraits<Us>::KING_SIDE_STATE] == CASTLING_ALLOWED;
+      return castling_is_well_formed<Us, true>(move, p);
     case CASTLE_QUEEN_SIDE:
-      return p.castling[SideTraits<Us>::QUEEN_SIDE_STATE] == CASTLING_ALLOWED;
-    case EN_PASSANT: {
-      const int32_t victim = to - SideTraits<Us>::FORWARD;
-      return victim >= 0 && victim < 64 && p.type[p.board[victim]] == Them::PAWN;
-    }
+      return castling_is_well_formed<Us, false>(move, p);
     default:
-      return true;
+      break;
   }
+  if (slot_class(p.board[from]) != SideTraits<Us>::CLASS || slot_class(p.board[to]) == SideTraits<Us>::CLASS) return false;
+  if (move_kind(move) == EN_PASSANT) {
+    const int32_t victim = to - SideTraits<Us>::FORWARD;
+    return victim >= 0 && victim < 64 && p.type[p.board[victim]] == Them::PAWN;
+  }
+  return true;
+}
+
+// Castling's men: the king and its rook leave their squares, then take
+// their new ones (either may end where the other or itself stood).
+template <int32_t Us, bool KingSide, class Record>
+void castle_men(Record& r, Move move) {
+  using Side = CastlingSide<Us, KingSide>;
+  constexpr int32_t KING = SideTraits<Us>::KING_SLOT;
+  r.board[move_from(move)] = EMPTY;
+  r.board[r.square[Side::ROOK_SLOT]] = EMPTY;
+  r.board[Side::KING_TO] = KING;
+  r.board[Side::ROOK_TO] = Side::ROOK_SLOT;
+  r.square[KING] = Side::KING_TO;
+  r.square[Side::ROOK_SLOT] = Side::ROOK_TO;
 }
 
 // Moves the men of a well-formed move (the castling rook and the pawn taken
@@ -61,6 +91,16 @@ bool is_well_formed(Move move, const Position& p) {
 template <int32_t Us, class Record>
 int32_t move_men(Record& r, Move move) {
   using Own = SideTraits<Us>;
+  switch (move_kind(move)) {
+    case CASTLE_KING_SIDE:
+      castle_men<Us, true>(r, move);
+      return EMPTY;
+    case CASTLE_QUEEN_SIDE:
+      castle_men<Us, false>(r, move);
+      return EMPTY;
+    default:
+      break;
+  }
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
   const int32_t s = r.board[from];
@@ -70,16 +110,6 @@ int32_t move_men(Record& r, Move move) {
   r.square[s] = to;
   if (captured != EMPTY) r.square[captured] = -1;
   switch (move_kind(move)) {
-    case CASTLE_KING_SIDE:
-      r.board[Own::BACK_RANK + 7] = EMPTY;
-      r.board[Own::BACK_RANK + 5] = Own::KING_ROOK_SLOT;
-      r.square[Own::KING_ROOK_SLOT] = Own::BACK_RANK + 5;
-      break;
-    case CASTLE_QUEEN_SIDE:
-      r.board[Own::BACK_RANK] = EMPTY;
-      r.board[Own::BACK_RANK + 3] = Own::QUEEN_ROOK_SLOT;
-      r.square[Own::QUEEN_ROOK_SLOT] = Own::BACK_RANK + 3;
-      break;
     case EN_PASSANT: {
       const int32_t victim = to - Own::FORWARD;
       captured = r.board[victim];
@@ -102,7 +132,7 @@ Move test_move(Move move, const Position& p) {
     if (!is_well_formed<Us>(move, p)) return move | ILLEGAL;
     move_men<Us>(men, move);
   }
-  return king_left_attacked<Us>(men, p.type, move) ? move | ILLEGAL : move;
+  return king_left_attacked<Us>(men, p.type, move, p) ? move | ILLEGAL : move;
 }
 
 // Makes a well-formed move on the whole record: men, counters, castling
@@ -186,7 +216,7 @@ Move apply_move(MoveList* list, Move move, Position& position) {
     if (!is_well_formed<Us>(move, work)) return move | ILLEGAL;
     captured = make_on_record<Us>(work, move);
   }
-  if (king_left_attacked<Us>(work, work.type, move)) return move | ILLEGAL;
+  if (king_left_attacked<Us>(work, work.type, move, position)) return move | ILLEGAL;
   work.last_move = static_cast<int32_t>((static_cast<uint32_t>(captured) << 16) | (move & MOVE_MASK));
 
   // At most MAX_LISTED_MOVES words are listed (see position.h), so the list

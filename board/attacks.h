@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "board/castling.h"
 #include "board/position.h"
 #include "board/side_traits.h"
 #include "board/square_sets.h"
@@ -124,18 +125,35 @@ inline bool square_attacked(const BoardSets& s, int32_t t) {
   return (DIAGONAL_LINES[t] & diagonal) != 0 && slider_meets<FIRST_BISHOP_RAY, RAY_COUNT - 1>(t, occupied, diagonal);
 }
 
+// Whether side Mover's castling `move` starts in check or passes over an
+// attacked square, in the position before it (`before`): its king's start
+// square, also where the king stays on it, and every square between that
+// and its end square. The end square itself is tested after the move, as
+// every king's square is: the rook may shield it there, or may have
+// shielded it before.
+template <int32_t Mover>
+inline bool castling_passes_attack(const BoardSets& before, Move move) {
+  const int32_t from = move_from(move);
+  const int32_t to = move_to(move);
+  // The start square even where the king stays on it: its rook may come
+  // between it and a checking man.
+  if (square_attacked<Mover ^ 1>(before, from)) return true;
+  const int32_t step = to > from ? 1 : -1;
+  for (int32_t sq = from + step; from != to && sq != to; sq += step)
+    if (square_attacked<Mover ^ 1>(before, sq)) return true;
+  return false;
+}
+
 // Whether `move`, just made by side Mover, whose king now stands on `king`,
 // left that king attacked in the position of `s`; a castling king must also
-// not have passed over or left an attacked square.
+// not have started in check or passed over an attacked square in the
+// position before the move, `before`.
 template <int32_t Mover>
-inline bool king_exposed(const BoardSets& s, int32_t king, Move move) {
+inline bool king_exposed(const BoardSets& s, int32_t king, Move move, const BoardSets& before) {
   constexpr int32_t THEM = Mover ^ 1;
   if (square_attacked<THEM>(s, king)) return true;
-  const Move kind = move_kind(move);
-  if (kind == CASTLE_KING_SIDE) [[unlikely]]
-    return square_attacked<THEM>(s, king - 1) || square_attacked<THEM>(s, king - 2);
-  if (kind == CASTLE_QUEEN_SIDE) [[unlikely]]
-    return square_attacked<THEM>(s, king + 1) || square_attacked<THEM>(s, king + 2);
+  if (is_castling(move)) [[unlikely]]
+    return castling_passes_attack<Mover>(before, move);
   return false;
 }
 
@@ -187,16 +205,22 @@ bool attacks_square(const Record& r, const int32_t* type, int32_t t, int32_t fir
   return false;
 }
 
-// Whether `move`, just made by side Mover, left Mover's king attacked; a
-// castling king must also not have passed over or left an attacked square
-// (king square first, then the square passed over, then the start square).
-template <int32_t Mover, class Record>
-bool king_left_attacked(const Record& r, const int32_t* type, Move move) {
+// Whether `move`, just made by side Mover, left Mover's king attacked (in
+// the record `after`); a castling king must also not have started in check
+// or passed over an attacked square in the record before the move,
+// `before` (the start square first, the square next to the end square
+// last). The opponent's types are the same in both.
+template <int32_t Mover, class After, class Before>
+bool king_left_attacked(const After& after, const int32_t* type, Move move, const Before& before) {
   constexpr int32_t THEM = Mover ^ 1;
-  const int32_t king = r.square[SideTraits<Mover>::KING_SLOT];
-  if (attacks_square<THEM>(r, type, king)) return true;
-  const Move kind = move_kind(move);
-  if (kind == CASTLE_KING_SIDE) return attacks_square<THEM>(r, type, king - 1) || attacks_square<THEM>(r, type, king - 2);
-  if (kind == CASTLE_QUEEN_SIDE) return attacks_square<THEM>(r, type, king + 1) || attacks_square<THEM>(r, type, king + 2);
+  const int32_t king = after.square[SideTraits<Mover>::KING_SLOT];
+  if (attacks_square<THEM>(after, type, king)) return true;
+  if (is_castling(move)) {
+    const int32_t from = move_from(move);
+    if (attacks_square<THEM>(before, type, from)) return true;
+    const int32_t step = king > from ? 1 : -1;
+    for (int32_t sq = from + step; from != king && sq != king; sq += step)
+      if (attacks_square<THEM>(before, type, sq)) return true;
+  }
   return false;
 }

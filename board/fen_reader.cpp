@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/apply.h"
+#include "board/castling.h"
 #include "board/game.h"
 #include "board/man_placement.h"
 #include "board/setup_board.h"
@@ -167,6 +168,18 @@ constexpr CastlingRight CASTLING_RIGHTS[4] = {
     {'q', BLACK_QUEEN_SIDE, BLACK, BLACK_SLOT_OFFSET + SLOT_QUEEN_ROOK, 56, "e8 and rook on a8"},
 };
 
+// A side given neither right is taken to have castled on the wing where its
+// king stands, as the other set-ups do.
+void castled_where_no_right(SetupBoard& b) {
+  for (int32_t colour = WHITE; colour <= BLACK; ++colour) {
+    const int32_t king_side = colour == WHITE ? WHITE_KING_SIDE : BLACK_KING_SIDE;
+    const int32_t queen_side = colour == WHITE ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE;
+    if (b.castling[king_side] != CASTLING_LOST || b.castling[queen_side] != CASTLING_LOST) continue;
+    const bool on_king_wing = file_of(b.square[colour * BLACK_SLOT_OFFSET + SLOT_KING]) >= 4;
+    b.castling[on_king_wing ? king_side : queen_side] = CASTLING_DONE;
+  }
+}
+
 // Reads the castling field into the board's castling states; returns what
 // is wrong with it, empty when nothing is. The field is "-", or each of K, Q,
 // k and q at most once, in any order.
@@ -177,7 +190,7 @@ constexpr CastlingRight CASTLING_RIGHTS[4] = {
 // do. So a field that says what the squares say gives the states the other
 // set-ups give, and the evaluation, which reads those states, scores the
 // position alike whichever way it came in.
-std::string read_castling(std::string_view field, SetupBoard& b) {
+std::string read_standard_castling(std::string_view field, SetupBoard& b) {
   bool given[4] = {false, false, false, false};
   if (field != "-") {
     for (char c : field) {
@@ -198,14 +211,63 @@ std::string read_castling(std::string_view field, SetupBoard& b) {
       return std::string("castling right ") + right.letter + " without king on " + right.squares;
     b.castling[right.state] = CASTLING_ALLOWED;
   }
-  for (int32_t colour = WHITE; colour <= BLACK; ++colour) {
-    const int32_t king_side = colour == WHITE ? WHITE_KING_SIDE : BLACK_KING_SIDE;
-    const int32_t queen_side = colour == WHITE ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE;
-    if (b.castling[king_side] != CASTLING_LOST || b.castling[queen_side] != CASTLING_LOST) continue;
-    const bool on_king_wing = file_of(b.square[colour * BLACK_SLOT_OFFSET + SLOT_KING]) >= 4;
-    b.castling[on_king_wing ? king_side : queen_side] = CASTLING_DONE;
-  }
+  castled_where_no_right(b);
   return {};
+}
+
+// Whether a rook of the colour stands on the square.
+bool rook_of_colour_on(const SetupBoard& b, int32_t colour, int32_t square) {
+  const int32_t slot = b.board[square];
+  return slot != EMPTY && is_white_slot(slot) == (colour == WHITE) && b.type[slot] == ROOK;
+}
+
+// The Chess960 castling field: "-", or rights that each name their rook, at
+// most one a side: K, Q, k or q the outermost rook on that side of the king
+// (X-FEN), a file letter (A-H for White, a-h for Black) the rook on that
+// file (Shredder-FEN, and X-FEN for a rook that is not the outermost). The
+// king must stand on its first rank and the rook beside it on that rank;
+// the rook of a right takes the rook slot of its side, through which the
+// rules of castling find it.
+std::string read_chess960_castling(std::string_view field, SetupBoard& b) {
+  int32_t rook_of_state[4] = {-1, -1, -1, -1};
+  if (field != "-") {
+    for (char c : field) {
+      const int32_t colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const int32_t home = colour == WHITE ? 0 : 56;
+      const int32_t king = b.square[colour * BLACK_SLOT_OFFSET + SLOT_KING];
+      const std::string right = std::string("castling right ") + c;
+      const bool outermost = letter == 'K' || letter == 'Q';
+      if (!outermost && (letter < 'A' || letter > 'H')) return "bad castling field";
+      if (rank_of(king) != rank_of(home)) return right + " without the king on its first rank";
+      int32_t rook = -1;
+      bool king_side = letter == 'K';
+      if (outermost) {
+        const int32_t step = king_side ? -1 : 1;
+        for (int32_t file = king_side ? 7 : 0; file != file_of(king) && rook < 0; file += step)
+          if (rook_of_colour_on(b, colour, home + file)) rook = home + file;
+      } else {
+        const int32_t file = letter - 'A';
+        king_side = file > file_of(king);
+        if (file != file_of(king) && rook_of_colour_on(b, colour, home + file)) rook = home + file;
+      }
+      if (rook < 0) return right + " without its rook";
+      const int32_t state = colour == WHITE ? (king_side ? WHITE_KING_SIDE : WHITE_QUEEN_SIDE)
+                                            : (king_side ? BLACK_KING_SIDE : BLACK_QUEEN_SIDE);
+      if (rook_of_state[state] >= 0) return "bad castling field";
+      rook_of_state[state] = rook;
+    }
+  }
+  for (int32_t state = 0; state < 4; ++state) {
+    b.castling[state] = rook_of_state[state] >= 0 ? CASTLING_ALLOWED : CASTLING_LOST;
+    if (rook_of_state[state] >= 0) give_rook_its_slot(b, rook_of_state[state], castling_rook_slot(state));
+  }
+  castled_where_no_right(b);
+  return {};
+}
+
+std::string read_castling(std::string_view field, SetupBoard& b, bool chess960) {
+  return chess960 ? read_chess960_castling(field, b) : read_standard_castling(field, b);
 }
 
 // The square of the en passant field, 0 for "-", -1 when the field is bad:
@@ -282,7 +344,7 @@ int32_t setup_from_full_fen(Game& game, std::string_view text, std::string* reas
   }
   give_home_rooks_their_slots(b);
 
-  const std::string castling_problem = read_castling(fields[2], b);
+  const std::string castling_problem = read_castling(fields[2], b, game.chess960);
   if (!castling_problem.empty()) return failure(reason, FEN_BAD_CASTLING, castling_problem);
 
   const int32_t ep_square = read_en_passant(fields[3], men, side);

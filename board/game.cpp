@@ -6,19 +6,12 @@
 #include <cstring>
 
 #include "board/apply.h"
+#include "board/castling.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "board/repetition.h"
 
 namespace {
-
-// The castling rook of each colour and side: its slot, home and castled
-// squares.
-struct CastlingRook {
-  int32_t slot, home, castled;
-};
-constexpr CastlingRook KING_SIDE_ROOK[2] = {{3, 7, 5}, {19, 63, 61}};
-constexpr CastlingRook QUEEN_SIDE_ROOK[2] = {{2, 0, 3}, {18, 56, 59}};
 
 Move apply_for_side(int32_t side, MoveList* list, Move move, Position& position) {
   return side == WHITE ? apply_white_move(list, move, position)
@@ -34,12 +27,12 @@ void list_moves_of_side_to_move(Game& game) {
     apply_white_move(&game.root_moves, 0, game.search_position);
 }
 
-// Index of the first legal entry of root_moves that agrees with the move on
-// the bits of mask, or -1.
+// Index of the first legal entry of root_moves that the move names and that
+// agrees with it on the bits of mask, or -1.
 int32_t find_listed_move(Game& game, Move move, Move mask) {
   for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
     const Move listed = game.root_moves[i];
-    if ((listed & ILLEGAL) == 0 && (listed & mask) == (move & mask)) return i;
+    if ((listed & ILLEGAL) == 0 && (listed & mask) == (move & mask) && names_listed_move(game, move, listed)) return i;
   }
   return -1;
 }
@@ -84,6 +77,24 @@ void store_search_position(Game& game) {
   std::memcpy(game.value, p.value, sizeof p.value);
 }
 
+void note_set_up_start(Game& game) {
+  Position start;
+  set_start_board(start);
+  for (int32_t state = 0; state < 4; ++state) {
+    const int32_t rook = game.square[castling_rook_slot(state)];
+    game.castling_rook[state] = game.castling[state] == CASTLING_ALLOWED ? rook : STANDARD_CASTLING_ROOKS[state];
+  }
+  game.standard_start = game.side_to_move == WHITE &&
+                        std::memcmp(game.board, start.board, sizeof game.board) == 0 &&
+                        std::memcmp(game.castling, start.castling, sizeof game.castling) == 0;
+}
+
+bool names_listed_move(const Game& game, Move typed, Move listed) {
+  if ((typed & FROM_TO_MASK) != (listed & FROM_TO_MASK)) return false;
+  if (is_castling(typed)) return move_kind(listed) == move_kind(typed);
+  return !(game.chess960 && is_castling(listed));
+}
+
 void set_start_position(Game& game, Position& position) {
   set_start_board(position);
   game.ep_square = 0;
@@ -98,6 +109,8 @@ void new_game(Game& game) {
   std::memcpy(game.type, start.type, sizeof game.type);
   std::memcpy(game.value, start.value, sizeof game.value);
   std::memcpy(game.castling, start.castling, sizeof game.castling);
+  std::memcpy(game.castling_rook, STANDARD_CASTLING_ROOKS, sizeof game.castling_rook);
+  game.standard_start = true;
   game.side_to_move = WHITE;
 
   Position& p = game.search_position;
@@ -234,6 +247,21 @@ void take_back_on_board(Game& game, const HistoryRecord& record) {
   const int32_t captured = record.captured;
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
+  if (is_castling(move)) {
+    // The king and its rook leave the squares castling gave them, then go
+    // back to where they started (either may stand where the other ends).
+    const int32_t state = castling_state_of(move);
+    const int32_t rook = castling_rook_slot(state);
+    const int32_t king = game.board[to];
+    game.board[to] = EMPTY;
+    game.board[game.square[rook]] = EMPTY;
+    game.board[from] = king;
+    game.square[king] = from;
+    game.board[game.castling_rook[state]] = rook;
+    game.square[rook] = game.castling_rook[state];
+    game.side_to_move ^= 1;
+    return;
+  }
   const int32_t s = game.board[to];
   game.board[to] = EMPTY;
   game.board[from] = s;
@@ -245,15 +273,6 @@ void take_back_on_board(Game& game, const HistoryRecord& record) {
   game.side_to_move ^= 1;  // now the side that made the move
   const int32_t mover = game.side_to_move;
   switch (move_kind(move)) {
-    case CASTLE_KING_SIDE:
-    case CASTLE_QUEEN_SIDE: {
-      const CastlingRook& rook =
-          move_kind(move) == CASTLE_KING_SIDE ? KING_SIDE_ROOK[mover] : QUEEN_SIDE_ROOK[mover];
-      game.board[rook.castled] = EMPTY;
-      game.board[rook.home] = rook.slot;
-      game.square[rook.slot] = rook.home;
-      break;
-    }
     case EN_PASSANT: {
       const int32_t victim_square = mover == WHITE ? to - 8 : to + 8;
       game.board[to] = EMPTY;
@@ -292,6 +311,8 @@ int32_t ep_target(Move move, const Position& position) {
 
 int32_t captured_slot(const Game& game, Move move) {
   const int32_t to = move_to(move);
+  // A castling king may end on its own rook's square.
+  if (is_castling(move)) return EMPTY;
   if (move_kind(move) == EN_PASSANT)
     return game.side_to_move == WHITE ? game.board[to - 8] : game.board[to + 8];
   return game.board[to];

@@ -41,6 +41,18 @@ struct Game {
   int32_t value[32] = {};
   int32_t side_to_move = 0;
   int32_t castling[4] = {};
+  // Where each castling rook started, by castling state index: the corners
+  // in standard chess, any square of the home rank in Chess960. The rook of
+  // a right still held stands there; taking castling back puts it there.
+  int32_t castling_rook[4] = {7, 63, 0, 56};
+  // Chess960: set-ups read the castling rights of either FEN form and name
+  // the rook, and the protocols write castling as that variant wants. A
+  // setting of the interface's: a new game keeps it.
+  bool chess960 = false;
+  // The game began from the standard start position (a new game, or a
+  // set-up of that position): in Chess960, only such a game may use the
+  // opening book.
+  bool standard_start = true;
   MoveList root_moves = {};     // moves of the side to move, illegal ones flagged
   Position search_position = {};
   int32_t game_over = 0;  // 1 illegal set-up, 2 mate, 3 stalemate
@@ -103,6 +115,21 @@ bool set_side_to_move(Game& game, int32_t side);
 void set_start_position(Game& game, Position& position);
 int32_t play_move(Game& game, Move move);
 int32_t undo_move(Game& game);
+
+// Whether the game is one of standard chess, or of Chess960 begun from the
+// standard arrangement: the only games the opening book may answer.
+inline bool plays_standard_arrangement(const Game& game) { return !game.chess960 || game.standard_start; }
+
+// After a set-up has installed its board and castling states: notes where
+// the castling rooks of the rights held stand, and whether the position is
+// the standard start.
+void note_set_up_start(Game& game);
+// Whether a move given by the interface (`typed`, its kind NORMAL unless
+// the interface named castling, en passant or a promotion) names the listed
+// move `listed`: the same squares, and a castling word names only castling.
+// In Chess960 a king's move without the castling kind never names castling,
+// since the king's one-step move may have the same squares.
+bool names_listed_move(const Game& game, Move typed, Move listed);
 
 void load_search_position(Game& game);
 void store_search_position(Game& game);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/position.h"
 #include "board/side_traits.h"
 #include "board/square_sets.h"
@@ -132,6 +133,18 @@ inline Move* man_moves(Move* out, const Position& p, int32_t g, int32_t sq, Squa
   }
 }
 
+// Appends side Us's castling on one side when its right stands and the
+// squares its king and rook pass are empty.
+template <int32_t Us, bool KingSide>
+[[gnu::always_inline]] inline Move* castling_move(const Position& p, SquareSet occupied, Move* out) {
+  using Side = CastlingSide<Us, KingSide>;
+  if (p.castling[Side::STATE] != CASTLING_ALLOWED) return out;
+  const int32_t king = p.square[SideTraits<Us>::KING_SLOT];
+  if ((occupied & Side::path(king, p.square[Side::ROOK_SLOT])) != 0) return out;
+  *out++ = make_move(king, Side::KING_TO, Side::KIND);
+  return out;
+}
+
 // The types that the slots 0-7 of a side are given, which they keep: only a
 // pawn changes its type.
 inline constexpr int32_t HOME_SLOT_TYPES[SLOT_FIRST_PAWN] = {KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT};
@@ -172,14 +185,8 @@ Move* list_pseudo_legal_moves(const Position& p, const BoardSets& sets, Move inc
 
   out = list_en_passant<Us>(p, incoming, out);
 
-  // Castling: the squares between king and rook must be empty; whether the
-  // king passes through an attack is left to the legality test.
-  constexpr int32_t back = Own::BACK_RANK;
-  if (p.castling[Own::KING_SIDE_STATE] == CASTLING_ALLOWED && p.board[back + 5] == EMPTY &&
-      p.board[back + 6] == EMPTY)
-    *out++ = Own::CASTLE_KING_SIDE_MOVE;
-  if (p.castling[Own::QUEEN_SIDE_STATE] == CASTLING_ALLOWED && p.board[back + 3] == EMPTY &&
-      p.board[back + 2] == EMPTY && p.board[back + 1] == EMPTY)
-    *out++ = Own::CASTLE_QUEEN_SIDE_MOVE;
-  return out;
+  // Castling: the squares the king and the rook pass must be empty; whether
+  // the king passes through an attack is left to the legality test.
+  out = castling_move<Us, true>(p, occupied, out);
+  return castling_move<Us, false>(p, occupied, out);
 }

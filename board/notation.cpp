@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "board/castling.h"
+
 const char* piece_letters = FRENCH_PIECE_LETTERS;
 
 void use_english_piece_letters() { piece_letters = ENGLISH_PIECE_LETTERS; }
@@ -126,13 +128,15 @@ Move parse_uci_move(std::string_view text) {
   }
 }
 
-std::string format_uci_move(Move move) {
+std::string format_uci_move(Move move, const UciCastling& castling) {
   static constexpr char PROMOTION_LETTERS[] = "qrbn";  // by kind, from PROMOTE_QUEEN on
+  int32_t to = move_to(move);
+  if (castling.king_takes_rook && is_castling(move)) to = castling.rook_square[castling_state_of(move)];
   std::string text;
   text.push_back(file_letter(move_from(move)));
   text.push_back(rank_digit(move_from(move)));
-  text.push_back(file_letter(move_to(move)));
-  text.push_back(rank_digit(move_to(move)));
+  text.push_back(file_letter(to));
+  text.push_back(rank_digit(to));
   if (is_promotion(move)) text.push_back(PROMOTION_LETTERS[(move_kind(move) - PROMOTE_QUEEN) >> 12]);
   return text;
 }
@@ -146,13 +150,15 @@ void append_san(std::string& buffer, Move move, const MoveList& list, const Posi
 
   // Find the listed word of the move, and whether another piece of the same
   // type reaches the same square (then the from file, or the from rank when
-  // the files agree, tells them apart).
+  // the files agree, tells them apart). Of the words with the move's squares
+  // the one of its own kind wins: in Chess960 a king's step and castling
+  // may have the same squares.
   Move matched = 0;
   char disambiguation = '\0';
   for (int32_t i = 0; list[i] != 0; ++i) {
     const Move entry = list[i];
     if ((entry & FROM_TO_MASK) == (move & FROM_TO_MASK)) {
-      matched = entry;
+      if (matched == 0 || move_kind(entry) == move_kind(move)) matched = entry;
       continue;
     }
     const int32_t other_from = move_from(entry);

@@ -28,12 +28,20 @@ std::string format_move(Move move);
 
 // The long algebraic form of UCI: the two squares and, for a promotion, the
 // new piece's lower-case letter (e7e8q); castling is the king's move (e1g1),
-// en passant the pawn's. No castling words, no upper case, no marks.
+// in Chess960 the king taking its rook (e1h1); en passant is the pawn's
+// move. No castling words, no upper case, no marks.
 // parse_uci_move returns 0 when the text is not of that form; the move is
 // not checked against any position (its kind is NORMAL or a promotion: the
 // listed move of a position supplies castling and en passant).
 Move parse_uci_move(std::string_view text);
-std::string format_uci_move(Move move);
+// How castling is written: the king's move, or in Chess960 the king taking
+// its own rook, whose start square rook_square holds by castling state index
+// (the Game's castling_rook).
+struct UciCastling {
+  bool king_takes_rook = false;
+  int32_t rook_square[4] = {7, 63, 0, 56};
+};
+std::string format_uci_move(Move move, const UciCastling& castling = UciCastling{});
 
 // Appends the algebraic notation of move and one blank. list holds the moves
 // of position, the position before the move. Appends nothing when the move

@@ -63,9 +63,13 @@ int32_t perft_root_from_fen(const char* fen, PerftRoot& root) {
   create_game(game);
   const int32_t result = setup_from_fen(game, fen);
   if (result != 0) return result;
+  perft_root_of_game(game, root);
+  return 0;
+}
+
+void perft_root_of_game(Game& game, PerftRoot& root) {
   load_search_position(game);
   root.position = game.search_position;
   root.moves = game.root_moves;
   root.side = game.side_to_move;
-  return 0;
 }

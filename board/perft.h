@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/game.h"
 #include "board/position.h"
 
 // Leaves `depth` plies below a position whose side to move `side` has the
@@ -27,6 +28,8 @@ struct PerftRoot {
 // Sets the Game up from a FEN text and takes the root from it. Returns the
 // set-up's result: 0 on success, anything else leaves the root unset.
 int32_t perft_root_from_fen(const char* fen, PerftRoot& root);
+// The root of the position set up in a Game.
+void perft_root_of_game(Game& game, PerftRoot& root);
 
 // The leaves below each legal move of the list, in list order; depth >= 1.
 std::vector<DivideEntry> divide(const Position& position, const MoveList& moves, int32_t side, int32_t depth);

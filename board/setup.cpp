@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling_notation.h"
 #include "board/game.h"
 #include "board/man_placement.h"
 #include "board/notation.h"
@@ -145,7 +146,7 @@ namespace {
 // "/", then the side to move, the castling rights still held and the en
 // passant square, without move counters.
 std::string position_text(const int32_t* board, const int32_t* type, const int32_t* castling, int32_t side,
-                          int32_t ep_square) {
+                          int32_t ep_square, const std::string* castling_field = nullptr) {
   std::string fen;
   for (int32_t rank = 7; rank >= 0; --rank) {
     int32_t run = 0;
@@ -166,10 +167,13 @@ std::string position_text(const int32_t* board, const int32_t* type, const int32
   }
   fen += side == WHITE ? " w " : " b ";
   const size_t castling_start = fen.size();
-  if (castling[WHITE_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('K');
-  if (castling[WHITE_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('Q');
-  if (castling[BLACK_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('k');
-  if (castling[BLACK_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('q');
+  if (castling_field != nullptr) fen += *castling_field;
+  if (castling_field == nullptr && castling[WHITE_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('K');
+  if (castling_field == nullptr) {
+    if (castling[WHITE_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('Q');
+    if (castling[BLACK_KING_SIDE] == CASTLING_ALLOWED) fen.push_back('k');
+    if (castling[BLACK_QUEEN_SIDE] == CASTLING_ALLOWED) fen.push_back('q');
+  }
   if (fen.size() == castling_start) fen.push_back('-');
   fen.push_back(' ');
   if (ep_square == 0) {
@@ -181,10 +185,42 @@ std::string position_text(const int32_t* board, const int32_t* type, const int32
   return fen;
 }
 
+// The castling field of a Chess960 game, White's rights first, each colour's
+// king side first: in X-FEN a right of the outermost rook on its side is K,
+// Q, k or q and any other the rook's file letter; in Shredder-FEN every
+// right is the file letter (capital for White).
+std::string chess960_castling_field(const Game& game, CastlingForm form) {
+  std::string field;
+  constexpr int32_t ORDER[4] = {WHITE_KING_SIDE, WHITE_QUEEN_SIDE, BLACK_KING_SIDE, BLACK_QUEEN_SIDE};
+  for (int32_t state : ORDER) {
+    if (game.castling[state] != CASTLING_ALLOWED) continue;
+    const bool white = state == WHITE_KING_SIDE || state == WHITE_QUEEN_SIDE;
+    const bool king_side = state == WHITE_KING_SIDE || state == BLACK_KING_SIDE;
+    const int32_t rook = game.castling_rook[state];
+    bool outermost = true;
+    for (int32_t sq = rook + (king_side ? 1 : -1); file_of(sq) != (king_side ? 0 : 7) && sq >= 0 && sq < 64;
+         sq += king_side ? 1 : -1) {
+      const int32_t slot = game.board[sq];
+      if (slot != EMPTY && is_white_slot(slot) == white && game.type[slot] == ROOK) outermost = false;
+    }
+    char letter = form == CastlingForm::X_FEN && outermost ? (king_side ? 'K' : 'Q')
+                                                           : static_cast<char>('A' + file_of(rook));
+    if (!white) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    field.push_back(letter);
+  }
+  return field;
+}
+
 }  // namespace
 
 std::string write_fen(const Game& game) {
+  if (game.chess960) return write_fen(game, CastlingForm::X_FEN);
   return position_text(game.board, game.type, game.castling, game.side_to_move, game.ep_square);
+}
+
+std::string write_fen(const Game& game, CastlingForm form) {
+  const std::string field = chess960_castling_field(game, form);
+  return position_text(game.board, game.type, game.castling, game.side_to_move, game.ep_square, &field);
 }
 
 std::string write_fen(const Position& position, int32_t side, int32_t ep_square) {
@@ -269,7 +305,7 @@ int32_t load_game_file(Game& game, const char* name) {
       cursor = skip_blanks(cursor);
       if (*cursor == '\0' || *cursor == '.') break;
       std::string text(cursor);
-      const Move move = parse_move(text, game.side_to_move);
+      const Move move = castling_as_typed(game, parse_move(text, game.side_to_move));
       if (move == 0) break;
       const int32_t code = play_move(game, move);
       if (code != 0) return code;

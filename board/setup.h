@@ -15,8 +15,15 @@ int32_t setup_from_fen(Game& game, const char* text);
 // The same, and on a failure the reason in words ("no black king", "two
 // white kings", "White, not to move, is in check", ...).
 int32_t setup_from_fen(Game& game, const char* text, std::string* refusal);
-// The Game's position as the opening book's key text.
+// The Game's position as the opening book's key text. In Chess960 the
+// castling rights are written in X-FEN (below).
 std::string write_fen(const Game& game);
+// The same text with the castling rights written as Chess960 names them:
+// in X-FEN (K, Q, k, q for the outermost rook on the side, the file letter
+// for another) or in Shredder-FEN (always the file letter), whatever the
+// Game's mode.
+enum class CastlingForm { X_FEN, SHREDDER };
+std::string write_fen(const Game& game, CastlingForm form);
 // The same text for a Position with the given side to move and en passant
 // square (0 for none): the key of a position replayed outside the Game.
 std::string write_fen(const Position& position, int32_t side, int32_t ep_square);

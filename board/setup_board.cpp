@@ -130,18 +130,19 @@ void give_home_rooks_their_slots(SetupBoard& b) {
     const int32_t home_rank = colour == WHITE ? 0 : 56;
     if (b.square[base + SLOT_KING] != home_rank + 4) continue;
     const int32_t corners[2][2] = {{home_rank, base + SLOT_QUEEN_ROOK}, {home_rank + 7, base + SLOT_KING_ROOK}};
-    for (const auto& [corner, wanted] : corners) {
-      const int32_t slot = b.board[corner];
-      if (slot == EMPTY || slot == wanted || is_white_slot(slot) != (colour == WHITE) || b.type[slot] != ROOK)
-        continue;
-      const int32_t holder_square = b.square[wanted];
-      b.square[wanted] = corner;
-      b.board[corner] = wanted;
-      b.type[wanted] = ROOK;
-      b.square[slot] = holder_square;
-      if (holder_square >= 0) b.board[holder_square] = slot;
-    }
+    for (const auto& [corner, wanted] : corners) give_rook_its_slot(b, corner, wanted);
   }
+}
+
+void give_rook_its_slot(SetupBoard& b, int32_t square, int32_t wanted) {
+  const int32_t slot = b.board[square];
+  if (slot == EMPTY || slot == wanted || is_white_slot(slot) != is_white_slot(wanted) || b.type[slot] != ROOK) return;
+  const int32_t holder_square = b.square[wanted];
+  b.square[wanted] = square;
+  b.board[square] = wanted;
+  b.type[wanted] = ROOK;
+  b.square[slot] = holder_square;
+  if (holder_square >= 0) b.board[holder_square] = slot;
 }
 
 bool kings_on_board(const SetupBoard& b) {
@@ -177,6 +178,8 @@ int32_t finish_setup(Game& game, const SetupBoard& loaded, int32_t side) {
   for (int32_t slot = 0; slot < 32; ++slot)
     if (b.square[slot] >= 0) b.board[b.square[slot]] = slot;
   install(game, b);
+  game.side_to_move = side;
+  note_set_up_start(game);
 
   Position& p = game.search_position;
   p.material = 0;

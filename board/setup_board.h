@@ -28,6 +28,11 @@ bool place_piece(SetupBoard& b, int32_t colour, int32_t type, int32_t square);
 // With its king on its initial square, a rook on a corner of the home rank
 // takes the rook slot of that corner, whatever rook the slot went to first.
 void give_home_rooks_their_slots(SetupBoard& b);
+// The rook of the colour of slot `wanted` on `square` takes that rook slot:
+// it trades slots with whichever man holds it (also a rook), who takes the
+// slot the rook had, or none when the slot was free. Nothing happens when no
+// rook of that colour stands there.
+void give_rook_its_slot(SetupBoard& b, int32_t square, int32_t wanted);
 bool kings_on_board(const SetupBoard& b);
 // Piece type of an English letter (either case: K, Q, R, B, N, P), or -1.
 int32_t type_of_english_letter(char c);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "board/castling_notation.h"
 #include "board/fen_reader.h"
 #include "board/game.h"
 #include "board/notation.h"
@@ -211,10 +212,12 @@ Next do_quit(Session& s, const CommandLine&) {
 
 Next do_nothing(Session&, const CommandLine&) { return Next::READ; }
 
-// NEW also ends a time per move and a depth limit, and whatever the last
-// set-up left.
+// NEW also ends a time per move and a depth limit, whatever the last set-up
+// left, and a variant: the interface names the variant of each game after
+// NEW.
 Next do_new(Session& s, const CommandLine&) {
   stop_search(s.engine);
+  s.engine.game.chess960 = false;
   s.state.force_mode = 0;
   s.state.engine_side = 0;
   s.state.clock.seconds_per_move = 0;
@@ -226,6 +229,21 @@ Next do_new(Session& s, const CommandLine&) {
   refresh_root_moves(s.engine.game);
   log_game_header();
   return s.state.analyze_mode.load() != 0 ? Next::GO : Next::READ;
+}
+
+// VARIANT NAME, after NEW: fischerandom plays Chess960 from the position
+// that SETBOARD gives next (the interface sends it: a search started by NEW
+// for the standard position ends and the next search waits for it), normal
+// standard chess; the engine plays no other.
+Next do_variant(Session& s, const CommandLine& line) {
+  const std::string_view name = line.upper.substr(8);
+  if (name != "FISCHERANDOM" && name != "NORMAL") {
+    output_text("Error (unsupported variant): " + printable_echo(line.original.substr(8)) + "\n");
+    return Next::READ;
+  }
+  stop_search(s.engine);
+  s.engine.game.chess960 = name == "FISCHERANDOM";
+  return Next::READ;
 }
 
 Next do_analyze(Session& s, const CommandLine&) {
@@ -360,7 +378,7 @@ Next do_reset(Session& s, const CommandLine&) {
 Next do_protover(Session& s, const CommandLine&) {
   output_format(
       "feature myname=\"%s\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 "
-      "done=1\n",
+      "variants=\"normal,fischerandom\" done=1\n",
       name_and_version(s.state.engine_name).c_str());
   return Next::READ;
 }
@@ -465,6 +483,7 @@ constexpr Command COMMANDS[] = {
     {"NEW", 0, do_new},
     {"ANALYZE", 0, do_analyze},
     {"PLAYOTHER", 0, do_playother},
+    {"VARIANT ", 8, do_variant},
     {"EDIT", 0, do_edit},
     {"SETBOARD ", 9, do_setboard},
     {"POSITION ", 9, do_position},
@@ -528,7 +547,8 @@ void handle_typed_move(Session& s, const std::string& upper) {
   if (refuse_move_in_illegal_position(s, upper)) return;
   stop_search(s.engine);
   text = upper;
-  const Move move = parse_move(text, game.side_to_move);
+  // In Chess960 castling comes as O-O, O-O-O or the king taking its rook.
+  const Move move = castling_as_typed(game, parse_move(text, game.side_to_move));
   // Logged before it is played, so that its number and notation come from
   // the position before it; a move that turns out illegal is logged too.
   log_move(game, move, 0);

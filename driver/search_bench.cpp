@@ -1,5 +1,7 @@
 #include "driver/search_bench.h"
 
+#include "board/fen_reader.h"
+
 #include <chrono>
 #include <cstdlib>
 
@@ -87,7 +89,7 @@ bool parse_whole_number(std::string_view text, long low, long high, long& value)
 
 bool first_search(Engine& engine, const std::string& fen, int32_t depth_limit, int32_t target_ticks,
                   int32_t max_ticks, int32_t threads, SearchReporter& reporter, FirstSearchOutcome& outcome,
-                  std::string& refusal) {
+                  std::string& refusal, bool chess960) {
   if (engine.threads() != threads) engine.set_threads(threads);
   if (engine.allocate_tables(0) < 0) {
     refusal = "cannot allocate the transposition table";
@@ -98,7 +100,8 @@ bool first_search(Engine& engine, const std::string& fen, int32_t depth_limit, i
   engine.shared.search_abort.store(0);
   Game& game = engine.game;
   std::string reason;
-  if (setup_from_fen(game, fen.c_str(), &reason) != 0) {
+  game.chess960 = chess960;
+  if ((chess960 ? setup_from_full_fen(game, fen, &reason) : setup_from_fen(game, fen.c_str(), &reason)) != 0) {
     refusal = "cannot set up '" + fen + "': " + reason;
     return false;
   }

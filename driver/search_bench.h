@@ -42,10 +42,12 @@ bool parse_whole_number(std::string_view text, long low, long high, long& value)
 // second) given. A position without a legal move is not searched: the
 // outcome is the score of being mated or of the stalemate, no move, no nodes.
 // Returns false, with the reason, when the position cannot be set up or the
-// table cannot be allocated.
+// table cannot be allocated. With chess960 the Game plays Chess960 and the
+// FEN is read in full, castling in either form; otherwise the Game plays
+// standard chess.
 bool first_search(Engine& engine, const std::string& fen, int32_t depth_limit, int32_t target_ticks,
                   int32_t max_ticks, int32_t threads, SearchReporter& reporter, FirstSearchOutcome& outcome,
-                  std::string& refusal);
+                  std::string& refusal, bool chess960 = false);
 
 // bench [depth 1-30] [--threads 1-64]: every position to that depth, one line
 // each to `out`, then the middlegame and the total nodes and speeds

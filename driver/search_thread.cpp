@@ -141,7 +141,7 @@ SearchResult think(Engine& engine, SearchReporter& reporter, bool consult_book) 
   if (game.game_over != 0) return SearchResult{};
   SearchLimits limits;
   limits.depth_limit = game.depth_limit;
-  if (consult_book)
+  if (consult_book && plays_standard_arrangement(game))
     limits.book = [&game](MoveList& list, const Position& position) { return book_probe(game, list, position); };
 
   // The opponent played the move the engine expected.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/apply.h"
+#include "board/castling_notation.h"
 #include "board/game.h"
 #include "board/notation.h"
 #include "driver/book.h"
@@ -80,11 +81,11 @@ Move first_legal(const MoveList& list) {
 
 // The listed legal move that a UCI move text names (0: none).
 Move legal_move_named(const Game& game, std::string_view text) {
-  const Move typed = parse_uci_move(text);
+  const Move typed = castling_as_typed(game, parse_uci_move(text));
   if (typed == 0) return 0;
   for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
     const Move m = game.root_moves[i];
-    if ((m & ILLEGAL) == 0 && (m & FROM_TO_MASK) == (typed & FROM_TO_MASK) &&
+    if ((m & ILLEGAL) == 0 && names_listed_move(game, typed, m) &&
         is_promotion(m) == is_promotion(typed) && (!is_promotion(m) || move_kind(m) == move_kind(typed)))
       return m & MOVE_MASK;
   }
@@ -187,7 +188,12 @@ class UciSession {
       value = std::string(text);
     }
     std::vector<std::string> notes;
+    const bool chess960 = settings_.chess960;
     set_uci_option(engine_, settings_, name, value, notes);
+    // The position held was read in the other variant: the next position
+    // command sets its start up afresh (no command continues a position
+    // without a start).
+    if (settings_.chess960 != chess960) held_ = UciPosition{"", {}};
     info_strings(notes);
     return true;
   }
@@ -253,7 +259,7 @@ class UciSession {
     }
     // The book answers the moves of a game, not an analysis.
     const bool analysis = go.infinite || go.depth != 0 || go.nodes != 0 || go.mate != 0;
-    if (settings_.own_book && !analysis)
+    if (settings_.own_book && !analysis && plays_standard_arrangement(game))
       limits.book = [&game](MoveList& list, const Position& position) { return book_probe(game, list, position); };
 
     // The clocks and the move time give deadlines; an infinite search has
@@ -308,7 +314,7 @@ class UciSession {
     if (game.game_over == 0 && first_legal(game.root_moves) != 0) {
       MoveList list = game.root_moves;
       Position position = game.search_position;
-      reporter_.start_search();
+      reporter_.start_search(uci_castling_of(game));
       found = engine_.search(game.side_to_move, list, limits, position, game.repetitions.data(), reporter_);
     }
     while ((infinite_.load() != 0 || pondering_.load() != 0) && !engine_.stop_requested()) sleep_ms(ANSWER_POLL_MS);
@@ -326,9 +332,10 @@ class UciSession {
       output_text("bestmove 0000\n");
       return;
     }
-    std::string text = "bestmove " + format_uci_move(best);
+    const UciCastling castling = uci_castling_of(game);
+    std::string text = "bestmove " + format_uci_move(best, castling);
     if (best == (found.best & MOVE_MASK) && legal_reply(game, best, found.reply))
-      text += " ponder " + format_uci_move(found.reply);
+      text += " ponder " + format_uci_move(found.reply, castling);
     output_text(text + "\n");
   }
 

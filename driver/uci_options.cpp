@@ -35,6 +35,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"Clear Hash", OptionKind::BUTTON, 0, 0},
     {"Move Overhead", OptionKind::SPIN, 0, LARGEST_MOVE_OVERHEAD_MS},
     {"MultiPV", OptionKind::SPIN, 1, MOST_PV_LINES},
+    {"UCI_Chess960", OptionKind::CHECK, 0, 0},
 };
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -141,6 +142,7 @@ std::string uci_option_lines(const UciSettings& d) {
   lines += "option name Clear Hash type button\n";
   lines += spin_line("Move Overhead", d.move_overhead_ms, 0, LARGEST_MOVE_OVERHEAD_MS);
   lines += spin_line("MultiPV", d.pv_lines, 1, MOST_PV_LINES);
+  lines += check_line("UCI_Chess960", d.chess960);
   return lines;
 }
 
@@ -168,6 +170,13 @@ void set_uci_option(Engine& engine, UciSettings& settings, std::string_view name
       on = false;
     } else {
       notes.push_back(shown + ": '" + *value + "' is neither true nor false");
+      return;
+    }
+    if (option->name == "UCI_Chess960") {
+      // The Game reads the next position's castling rights, and the moves,
+      // as the variant writes them.
+      settings.chess960 = on;
+      engine.game.chess960 = on;
       return;
     }
     (option->name == "Ponder" ? settings.ponder : settings.own_book) = on;

@@ -32,6 +32,7 @@ struct UciSettings {
   int32_t tb_cache_mb = 0;
   int32_t move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
   int32_t pv_lines = 1;  // MultiPV
+  bool chess960 = false;  // UCI_Chess960
 };
 
 // The values start-up left: the table and the threads allocated, the book

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "board/castling_notation.h"
 #include "board/fen_reader.h"
 #include "board/notation.h"
 
@@ -64,7 +65,7 @@ bool read_position_command(const std::vector<std::string_view>& words, UciPositi
 }
 
 bool play_uci_move(Game& game, std::string_view text, std::string& reason) {
-  const Move typed = parse_uci_move(text);
+  const Move typed = castling_as_typed(game, parse_uci_move(text));
   if (typed == 0) {
     std::string said = "'";
     said.append(text);
@@ -77,8 +78,7 @@ bool play_uci_move(Game& game, std::string_view text, std::string& reason) {
   Move listed = 0;
   for (int32_t i = 0; game.root_moves[i] != 0; ++i) {
     const Move m = game.root_moves[i];
-    if ((m & ILLEGAL) == 0 && (m & FROM_TO_MASK) == (typed & FROM_TO_MASK) &&
-        (!is_promotion(m) || move_kind(m) == move_kind(typed))) {
+    if ((m & ILLEGAL) == 0 && names_listed_move(game, typed, m) && (!is_promotion(m) || move_kind(m) == move_kind(typed))) {
       listed = m;
       break;
     }
@@ -101,6 +101,7 @@ bool play_uci_move(Game& game, std::string_view text, std::string& reason) {
 
 bool set_up_uci_position(Game& game, const UciPosition& held, const UciPosition& wanted, std::string& reason) {
   ScratchGame scratch;
+  scratch.game.chess960 = game.chess960;
   size_t first_move = 0;
   if (continues(held, wanted)) {
     scratch.game = game;

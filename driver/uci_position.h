@@ -13,7 +13,8 @@
 #include "board/game.h"
 
 struct UciPosition {
-  // "startpos", or the FEN's fields joined by single blanks.
+  // "startpos", or the FEN's fields joined by single blanks; empty for a
+  // position that no position command continues.
   std::string start = "startpos";
   std::vector<std::string> moves;  // in UCI's long algebraic form
 };
@@ -24,9 +25,10 @@ struct UciPosition {
 bool read_position_command(const std::vector<std::string_view>& words, UciPosition& position,
                            std::string& reason);
 
-// Plays a move given in UCI's form in the Game. Returns false, the Game
-// unchanged and the reason given, when it is not a legal move there (a
-// promotion needs its letter, and only a promotion takes one).
+// Plays a move given in UCI's form in the Game (in Chess960, castling as the
+// king taking its rook). Returns false, the Game unchanged and the reason
+// given, when it is not a legal move there (a promotion needs its letter,
+// and only a promotion takes one).
 bool play_uci_move(Game& game, std::string_view text, std::string& reason);
 
 // Sets the Game up to `wanted`. `held` is the position the Game holds now:

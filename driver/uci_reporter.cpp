@@ -30,7 +30,7 @@ std::string uci_score(int32_t score, int32_t bound) {
   return shown;
 }
 
-std::string uci_info_line(const ThinkingReport& r) {
+std::string uci_info_line(const ThinkingReport& r, const UciCastling& castling) {
   const uint64_t ms = r.elapsed_ms;
   const uint64_t nps = r.nodes * MILLISECONDS_PER_SECOND / (ms > 0 ? ms : 1);
   char head[160];
@@ -48,14 +48,14 @@ std::string uci_info_line(const ThinkingReport& r) {
     line += " pv";
     for (size_t i = 0; i < r.pv.size() && r.pv[i] != 0; ++i) {
       line.push_back(' ');
-      line.append(format_uci_move(r.pv[i]));
+      line.append(format_uci_move(r.pv[i], castling));
     }
   }
   line.push_back('\n');
   return line;
 }
 
-void UciReporter::thinking(const ThinkingReport& report) { output_text(uci_info_line(report)); }
+void UciReporter::thinking(const ThinkingReport& report) { output_text(uci_info_line(report, castling_)); }
 
 void UciReporter::book_move(Move, uint32_t) { output_text("info string book move\n"); }
 
@@ -63,5 +63,5 @@ void UciReporter::root_move(int32_t depth, Move move, int32_t number, uint32_t e
   if (elapsed_ms < ROOT_MOVE_LINE_INTERVAL_MS) return;
   if (last_root_move_ms_ != 0 && elapsed_ms - last_root_move_ms_ < ROOT_MOVE_LINE_INTERVAL_MS) return;
   last_root_move_ms_ = elapsed_ms;
-  output_format("info depth %d currmove %s currmovenumber %d\n", depth, format_uci_move(move).c_str(), number);
+  output_format("info depth %d currmove %s currmovenumber %d\n", depth, format_uci_move(move, castling_).c_str(), number);
 }

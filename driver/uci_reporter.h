@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/notation.h"
 #include "search/search_reporter.h"
 
 // The score as UCI shows it: "cp X" in centipawns (score units / 4, cut
@@ -16,8 +17,9 @@
 std::string uci_score(int32_t score, int32_t bound);
 
 // "info depth D seldepth S multipv K score ... nodes N nps R hashfull H
-// tbhits T time MS pv M1 M2 ..." for one report.
-std::string uci_info_line(const ThinkingReport& report);
+// tbhits T time MS pv M1 M2 ..." for one report, castling written as
+// `castling` says.
+std::string uci_info_line(const ThinkingReport& report, const UciCastling& castling = UciCastling{});
 
 class UciReporter final : public SearchReporter {
  public:
@@ -28,10 +30,15 @@ class UciReporter final : public SearchReporter {
   // not in the first second.
   void root_move(int32_t depth, Move move, int32_t number, uint32_t elapsed_ms) override;
 
-  // Before each search: the root move lines start again.
-  void start_search() { last_root_move_ms_ = 0; }
+  // Before each search: the root move lines start again, and castling is
+  // written as the Game's variant writes it.
+  void start_search(const UciCastling& castling = UciCastling{}) {
+    last_root_move_ms_ = 0;
+    castling_ = castling;
+  }
 
  private:
+  UciCastling castling_;
   // When the last root move line was shown (0: none yet in this search).
   uint32_t last_root_move_ms_ = 0;
 };

@@ -258,6 +258,8 @@ void fuzz_reset_engine() {
 
   game.keep_table = 0;
   game.target_time = game.max_time = 60;
+  // A new game keeps the variant, which an input may have changed.
+  game.chess960 = false;
   new_game(game);
   refresh_root_moves(game);
 

@@ -16,6 +16,7 @@
 #endif
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/position.h"
 #include "board/side_traits.h"
 #include "eval/root_preparation.h"
@@ -56,6 +57,9 @@ inline constexpr std::array<SquareSet, 64> MOVE_SHAPES = [] {
 // fault and carries on.
 template <int32_t Mover>
 inline int32_t move_faults(const BoardSets& parent_sets, Move move) {
+  // A castling king may stay where it stands or end on its rook's square.
+  if (is_castling(move)) [[unlikely]]
+    return (parent_sets.of_type[Mover][KING] & square_bit(move_from(move))) != 0 ? 0 : MOVE_FAULT_SHAPE;
   const SquareSet from_bit = square_bit(move_from(move));
   const SquareSet to_bit = square_bit(move_to(move));
   const SquareSet own = parent_sets.men[Mover];
@@ -66,10 +70,29 @@ inline int32_t move_faults(const BoardSets& parent_sets, Move move) {
 
 // The sets of the men after `move`, a move of side Mover in `parent`: s
 // holds the parent's sets and receives the child's.
+template <int32_t Mover, bool KingSide>
+void castle_sets(BoardSets& s, const Position& parent, Move move) {
+  using Side = CastlingSide<Mover, KingSide>;
+  // Toggled one square at a time: a man that stays where it stands toggles
+  // its square twice.
+  const SquareSet king_step = square_bit(move_from(move)) ^ square_bit(Side::KING_TO);
+  const SquareSet rook_step = square_bit(parent.square[Side::ROOK_SLOT]) ^ square_bit(Side::ROOK_TO);
+  s.men[Mover] ^= king_step ^ rook_step;
+  s.of_type[Mover][KING] ^= king_step;
+  s.of_type[Mover][ROOK] ^= rook_step;
+}
+
 template <int32_t Mover>
 void make_sets(BoardSets& s, const Position& parent, Move move) {
   using Own = SideTraits<Mover>;
   constexpr int32_t THEM = Mover ^ 1;
+  if (is_castling(move)) [[unlikely]] {
+    if (move_kind(move) == CASTLE_KING_SIDE)
+      castle_sets<Mover, true>(s, parent, move);
+    else
+      castle_sets<Mover, false>(s, parent, move);
+    return;
+  }
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
   const int32_t m = parent.board[from];
@@ -85,18 +108,6 @@ void make_sets(BoardSets& s, const Position& parent, Move move) {
   switch (move_kind(move)) {
     case NORMAL:
       break;
-    case CASTLE_KING_SIDE: {
-      const SquareSet rook_step = square_bit(Own::BACK_RANK + 7) | square_bit(Own::BACK_RANK + 5);
-      s.men[Mover] ^= rook_step;
-      s.of_type[Mover][ROOK] ^= rook_step;
-      break;
-    }
-    case CASTLE_QUEEN_SIDE: {
-      const SquareSet rook_step = square_bit(Own::BACK_RANK) | square_bit(Own::BACK_RANK + 3);
-      s.men[Mover] ^= rook_step;
-      s.of_type[Mover][ROOK] ^= rook_step;
-      break;
-    }
     case EN_PASSANT: {
       const int32_t victim_square = to - Own::FORWARD;
       const SquareSet victim_bit = square_bit(victim_square);
@@ -202,6 +213,39 @@ template <int32_t Mover>
   return parent.hash_key[0] ^ static_cast<uint32_t>(change);
 }
 
+// Castling in copy-make: the king and its rook leave their squares and take
+// their new ones (either may end where the other or itself stood), the
+// rights and their key follow, and nothing else changes.
+template <int32_t Mover, bool KingSide>
+MadeMove castle_make(Position& p, Move move, const RootTables& tables) {
+  using namespace copy_make_detail;
+  using Side = CastlingSide<Mover, KingSide>;
+  using Own = SideTraits<Mover>;
+  constexpr int32_t SIGN = Own::MATERIAL_SIGN;
+  const PieceSquareTable& own_table = Own::IS_WHITE ? tables.white_piece_square : tables.black_piece_square;
+  const int32_t king_from = move_from(move);
+  const int32_t rook_from = p.square[Side::ROOK_SLOT];
+  uint64_t key_change = 0;
+  p.board[king_from] = EMPTY;
+  p.board[rook_from] = EMPTY;
+  p.board[Side::KING_TO] = Own::KING_SLOT;
+  p.board[Side::ROOK_TO] = Side::ROOK_SLOT;
+  p.square[Own::KING_SLOT] = Side::KING_TO;
+  p.square[Side::ROOK_SLOT] = Side::ROOK_TO;
+  p.piece_square += SIGN * (own_table[KING][Side::KING_TO] - own_table[KING][king_from] +
+                            own_table[ROOK][Side::ROOK_TO] - own_table[ROOK][rook_from]);
+  toggle_key(key_change, Mover, KING, king_from);
+  toggle_key(key_change, Mover, KING, Side::KING_TO);
+  toggle_key(key_change, Mover, ROOK, rook_from);
+  toggle_key(key_change, Mover, ROOK, Side::ROOK_TO);
+  const int32_t old_code = castling_code<Mover>(p);
+  p.castling[Side::STATE] = CASTLING_DONE;
+  p.castling[KingSide ? Own::QUEEN_SIDE_STATE : Own::KING_SIDE_STATE] = CASTLING_LOST;
+  follow_castling_code<Mover>(p, old_code, key_change);
+  apply_key_change(p.hash_key, key_change);
+  return MadeMove{EMPTY, true};
+}
+
 // Applies `move`, a pseudo-legal move of side Mover, to p (the node's copy
 // of its parent). p.ply is still the parent's ply. `after` holds the sets
 // of the men after the move (make_sets); `tables` are the search's root
@@ -219,6 +263,10 @@ template <int32_t Mover>
   const PieceSquareTable& own_table = Own::IS_WHITE ? tables.white_piece_square : tables.black_piece_square;
   const PieceSquareTable& their_table = Own::IS_WHITE ? tables.black_piece_square : tables.white_piece_square;
 
+  if (is_castling(move)) [[unlikely]] {
+    return move_kind(move) == CASTLE_KING_SIDE ? castle_make<Mover, true>(p, move, tables)
+                                               : castle_make<Mover, false>(p, move, tables);
+  }
   const int32_t from = move_from(move);
   const int32_t to = move_to(move);
 
@@ -307,36 +355,6 @@ template <int32_t Mover>
         follow_castling_code<Mover>(p, old_code, key_change);
       }
       break;
-    case CASTLE_KING_SIDE: {
-      constexpr int32_t home = Own::BACK_RANK + 7;
-      constexpr int32_t castled = Own::BACK_RANK + 5;
-      const int32_t old_code = castling_code<Mover>(p);
-      p.board[home] = EMPTY;
-      p.board[castled] = Own::KING_ROOK_SLOT;
-      p.square[Own::KING_ROOK_SLOT] = castled;
-      king_side = CASTLING_DONE;
-      queen_side = CASTLING_LOST;
-      follow_castling_code<Mover>(p, old_code, key_change);
-      p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
-      toggle_key(key_change, Mover, ROOK, home);
-      toggle_key(key_change, Mover, ROOK, castled);
-      break;
-    }
-    case CASTLE_QUEEN_SIDE: {
-      constexpr int32_t home = Own::BACK_RANK;
-      constexpr int32_t castled = Own::BACK_RANK + 3;
-      const int32_t old_code = castling_code<Mover>(p);
-      p.board[home] = EMPTY;
-      p.board[castled] = Own::QUEEN_ROOK_SLOT;
-      p.square[Own::QUEEN_ROOK_SLOT] = castled;
-      queen_side = CASTLING_DONE;
-      king_side = CASTLING_LOST;
-      follow_castling_code<Mover>(p, old_code, key_change);
-      p.piece_square += SIGN * (own_table[ROOK][castled] - own_table[ROOK][home]);
-      toggle_key(key_change, Mover, ROOK, home);
-      toggle_key(key_change, Mover, ROOK, castled);
-      break;
-    }
     case EN_PASSANT: {
       const int32_t victim_square = to - Own::FORWARD;
       const int32_t v = p.board[victim_square];

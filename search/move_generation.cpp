@@ -343,7 +343,7 @@ Move* select_frontier_moves(Move* list, Move hash_move, Move incoming, bool quie
     uint32_t score;
     if (kind == PROMOTE_QUEEN) {
       score = FRONTIER_QUEEN_PROMOTION;
-    } else if (victim != EMPTY) {
+    } else if (slot_class(victim) == Them::CLASS) {  // (a Chess960 castling king may go to its rook's square)
       score = static_cast<uint32_t>(whole_pawns(p.value[victim] - p.value[p.board[move_from(m)]]) + FRONTIER_CAPTURE_BASE);
     } else if (kind == EN_PASSANT) {
       score = FRONTIER_EN_PASSANT;
@@ -379,7 +379,7 @@ void order_moves(Move* list, Move hash_move, Move incoming, const Position& p, c
       score = ORDER_HASH_MOVE;
     } else if (is_promotion(m)) {
       score = ORDER_QUEEN_PROMOTION - ((move_kind(m) - PROMOTE_QUEEN) >> 12);
-    } else if (victim != EMPTY) {
+    } else if (slot_class(victim) == SideTraits<Us ^ 1>::CLASS) {  // (as above: not castling's rook)
       const int32_t gain = whole_pawns(p.value[victim] - p.value[mover]);
       score = gain < 0 && attacked_by_enemy_pawn<Us>(sets, to) ? ORDER_SHUNNED
                                                             : static_cast<uint32_t>(ORDER_CAPTURE_BASE + gain);

@@ -193,7 +193,7 @@ void require_child_ok(const RootTables& tables, const Position& parent, const Bo
     std::fprintf(stderr, "square sets differ from the position after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
     std::abort();
   }
-  if (tested && exposed != king_left_attacked<Mover>(child, child.type, move)) {
+  if (tested && exposed != king_left_attacked<Mover>(child, child.type, move, parent)) {
     std::fprintf(stderr, "legality on the sets differs after move %04x\n", static_cast<unsigned>(move & MOVE_MASK));
     std::abort();
   }
@@ -298,7 +298,7 @@ int32_t node(SearchWorker& w, Move move, int32_t flags, int32_t depth, int32_t a
                          king_exposed<MOVER>(sets, parent.board[move_from(move)] == Mover::KING_SLOT
                                                        ? move_to(move)
                                                        : parent.square[Mover::KING_SLOT],
-                                             move);
+                                             move, parent_sets);
 #ifdef TREVASK_POSITION_CHECKS
     require_child_ok<MOVER>(tables, parent, sets, move, (flags & CHECK_LEGAL) != 0, exposed);
 #endif

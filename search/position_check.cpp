@@ -15,14 +15,17 @@ bool fail(std::string* why, const std::string& text) {
 
 std::string num(int64_t v) { return std::to_string(v); }
 
+// A castling right's king and rook: both on the home rank, the rook on the
+// right's side of the king (any files: the arrangement may be Chess960's).
 struct CastlingHome {
-  int32_t state, king_slot, king_square, rook_slot, rook_square;
+  int32_t state, king_slot, rook_slot, home_rank;
+  bool king_side;
 };
 constexpr CastlingHome CASTLING_HOMES[4] = {
-    {WHITE_KING_SIDE, 0, 4, 3, 7},
-    {BLACK_KING_SIDE, 16, 60, 19, 63},
-    {WHITE_QUEEN_SIDE, 0, 4, 2, 0},
-    {BLACK_QUEEN_SIDE, 16, 60, 18, 56},
+    {WHITE_KING_SIDE, 0, 3, 0, true},
+    {BLACK_KING_SIDE, 16, 19, 7, true},
+    {WHITE_QUEEN_SIDE, 0, 2, 0, false},
+    {BLACK_QUEEN_SIDE, 16, 18, 7, false},
 };
 
 }  // namespace
@@ -44,8 +47,10 @@ bool position_is_ok(const Position& p, const RootTables& tables, std::string* wh
   for (const CastlingHome& home : CASTLING_HOMES) {
     const int32_t state = p.castling[home.state];
     if (state < -1 || state > 1) return fail(why, "castling state " + num(state));
-    if (state == CASTLING_ALLOWED &&
-        (p.square[home.king_slot] != home.king_square || p.square[home.rook_slot] != home.rook_square))
+    const int32_t king = p.square[home.king_slot];
+    const int32_t rook = p.square[home.rook_slot];
+    if (state == CASTLING_ALLOWED && (rank_of(king) != home.home_rank || rook < 0 ||
+                                      rank_of(rook) != home.home_rank || (rook > king) != home.king_side))
       return fail(why, "castling right " + num(home.state) + " without king and rook at home");
   }
 

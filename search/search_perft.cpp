@@ -24,12 +24,12 @@ uint64_t expand(const Position& p, const BoardSets& sets, const RootTables& tabl
     BoardSets child_sets = sets;
     make_sets<Us>(child_sets, p, m);
     const int32_t king = p.board[move_from(m)] == SideTraits<Us>::KING_SLOT ? move_to(m) : p.square[SideTraits<Us>::KING_SLOT];
-    const bool exposed = king_exposed<Us>(child_sets, king, m);
+    const bool exposed = king_exposed<Us>(child_sets, king, m, sets);
     Position child = p;
     if (check_positions || !exposed) copy_make<Us>(child, child_sets, m, tables);
     if (check_positions) {
       require_position_ok(child, tables, m);
-      if (!(child_sets == board_sets_of(child)) || exposed != king_left_attacked<Us>(child, child.type, m)) {
+      if (!(child_sets == board_sets_of(child)) || exposed != king_left_attacked<Us>(child, child.type, m, p)) {
         std::fprintf(stderr, "square sets or their legality test differ after move %04x\n", static_cast<unsigned>(m));
         std::abort();
       }

@@ -2,7 +2,10 @@
 
 It knows just enough chess to referee games played by the engine: legal
 moves, SAN and coordinate notation, FEN, and the states that end a game
-(mate, stalemate, repetitions, the fifty-move count, insufficient material).
+(mate, stalemate, repetitions, the fifty-move count, insufficient material),
+in standard chess and in Chess960. A Chess960 board keeps its castling
+rights as the rooks' file letters (Shredder-FEN; its FEN reads X-FEN too)
+and writes castling as the king taking its own rook (e1h1), as UCI does.
 It shares no code with the engine on purpose: the tools use it to check the
 engine's claims and moves from the outside.
 """
@@ -17,6 +20,39 @@ KNIGHT_STEPS = [(1, 2), (2, 1), (2, -1), (1, -2), (-1, -2), (-2, -1), (-2, 1), (
 KING_STEPS = [(1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -1)]
 ROOK_DIRS = [(1, 0), (-1, 0), (0, 1), (0, -1)]
 BISHOP_DIRS = [(1, 1), (1, -1), (-1, 1), (-1, -1)]
+
+
+# The knights' two squares among the five left after the bishops and the queen.
+KNIGHT_SQUARES_960 = [(0, 1), (0, 2), (0, 3), (0, 4), (1, 2), (1, 3), (1, 4), (2, 3), (2, 4), (3, 4)]
+
+
+def chess960_arrangement(number):
+    """The back rank of Chess960 arrangement `number` (0-959; 518 is standard chess's), White's
+    letters from the a-file to the h-file."""
+    rank = [None] * 8
+    n = number
+    rank[2 * (n % 4) + 1] = "B"     # the light-squared bishop: b, d, f or h
+    n //= 4
+    rank[2 * (n % 4)] = "B"         # the dark-squared bishop: a, c, e or g
+    n //= 4
+    free = [f for f in range(8) if rank[f] is None]
+    rank[free[n % 6]] = "Q"
+    n //= 6
+    free = [f for f in range(8) if rank[f] is None]
+    for index in KNIGHT_SQUARES_960[n]:
+        rank[free[index]] = "N"
+    free = [f for f in range(8) if rank[f] is None]
+    for f, letter in zip(free, "RKR"):
+        rank[f] = letter
+    return "".join(rank)
+
+
+def chess960_start_fen(number):
+    """The start position of a Chess960 arrangement, its castling rights in Shredder-FEN."""
+    rank = chess960_arrangement(number)
+    rooks = [f for f, letter in enumerate(rank) if letter == "R"]
+    rights = "".join("ABCDEFGH"[f] for f in reversed(rooks))
+    return "%s/pppppppp/8/8/8/8/PPPPPPPP/%s w %s%s - 0 1" % (rank.lower(), rank, rights, rights.lower())
 
 
 def square_name(sq):
@@ -53,7 +89,8 @@ class Move:
 class Board:
     """A position: 64 squares holding 'PNBRQK' (White), 'pnbrqk' (Black) or None."""
 
-    def __init__(self, fen=START_FEN):
+    def __init__(self, fen=START_FEN, chess960=False):
+        self.chess960 = chess960
         self.set_fen(fen)
 
     # --- set-up -----------------------------------------------------------
@@ -71,6 +108,8 @@ class Board:
                 file += 1
         self.turn = WHITE if fields[1] == "w" else BLACK
         self.castling = "" if len(fields) < 3 or fields[2] == "-" else fields[2]
+        if self.chess960:
+            self.castling = self._rook_files(self.castling)
         self.ep = None if len(fields) < 4 or fields[3] == "-" else parse_square(fields[3])
         self.halfmoves = int(fields[4]) if len(fields) > 4 else 0
         self.fullmove = int(fields[5]) if len(fields) > 5 else 1
@@ -78,8 +117,27 @@ class Board:
         self.history = []
         self.history = [self.repetition_key()]
 
+    def _rook_files(self, field):
+        """Chess960 rights as the castling rooks' file letters (capitals for White), in one order:
+        K, Q, k and q name the outermost rook on that side of the king."""
+        rights = set()
+        for letter in field:
+            colour = WHITE if letter.isupper() else BLACK
+            base, rook = (0, "R") if colour == WHITE else (56, "r")
+            king = self.king_square(colour)
+            if letter.upper() in "KQ":
+                files = range(7, king % 8, -1) if letter.upper() == "K" else range(0, king % 8)
+                file = next((f for f in files if self.squares[base + f] == rook), None)
+                if file is None:
+                    continue
+            else:
+                file = FILES.index(letter.lower())
+            rights.add(FILES[file].upper() if colour == WHITE else FILES[file])
+        return "".join(sorted(rights))
+
     def copy(self):
         other = Board.__new__(Board)
+        other.chess960 = self.chess960
         other.squares = list(self.squares)
         other.turn, other.castling, other.ep = self.turn, self.castling, self.ep
         other.halfmoves, other.fullmove = self.halfmoves, self.fullmove
@@ -227,7 +285,38 @@ class Board:
                     nf, nr = nf + df, nr + dr
         return moves
 
+    def _castling_moves_960(self):
+        """Castling of Chess960 as the king taking its rook: every square that king and rook pass
+        or end on empty but theirs, the king not in check, not passing an attacked square and not
+        ending on one (the last is left to the test of every move)."""
+        us, them = self.turn, 1 - self.turn
+        base = 0 if us == WHITE else 56
+        rook = "R" if us == WHITE else "r"
+        king = self.king_square(us)
+        moves = []
+        if king is None or king // 8 != base // 8 or self.attacked(king, them):
+            return moves
+        for letter in self.castling:
+            if (letter.isupper()) != (us == WHITE):
+                continue
+            rook_square = base + FILES.index(letter.lower())
+            if self.squares[rook_square] != rook:
+                continue
+            king_side = rook_square > king
+            king_to, rook_to = base + (6 if king_side else 2), base + (5 if king_side else 3)
+            passed = set(range(min(king, king_to), max(king, king_to) + 1)) | \
+                set(range(min(rook_square, rook_to), max(rook_square, rook_to) + 1))
+            if any(self.squares[sq] is not None for sq in passed - {king, rook_square}):
+                continue
+            step = 1 if king_to > king else -1
+            if any(self.attacked(sq, them) for sq in range(king + step, king_to, step)):
+                continue
+            moves.append(Move(king, rook_square))
+        return moves
+
     def _castling_moves(self):
+        if self.chess960:
+            return self._castling_moves_960()
         us, them = self.turn, 1 - self.turn
         base = 0 if us == WHITE else 56
         king = "K" if us == WHITE else "k"
@@ -255,7 +344,35 @@ class Board:
     def legal_moves(self):
         return [m for m in self.pseudo_moves() if self._legal_after(m)]
 
+    def is_castling(self, move):
+        """Whether a move of this position castles: in Chess960 the king taking its own rook, in
+        standard chess the king's two-square step."""
+        piece = self.squares[move.origin]
+        if piece is None or piece.upper() != "K":
+            return False
+        if self.chess960:
+            target = self.squares[move.target]
+            return target is not None and target.upper() == "R" and colour_of(target) == colour_of(piece)
+        return abs(move.target - move.origin) == 2
+
+    def _castle_960(self, move):
+        base = move.origin - move.origin % 8
+        king_side = move.target > move.origin
+        king, rook = self.squares[move.origin], self.squares[move.target]
+        self.squares[move.origin] = self.squares[move.target] = None
+        self.squares[base + (6 if king_side else 2)] = king
+        self.squares[base + (5 if king_side else 3)] = rook
+        self.castling = "".join(c for c in self.castling if c.isupper() != (self.turn == WHITE))
+        self.ep = None
+        self.halfmoves += 1
+        if self.turn == BLACK:
+            self.fullmove += 1
+        self.turn = 1 - self.turn
+
     def _apply(self, move):
+        if self.chess960 and self.is_castling(move):
+            self._castle_960(move)
+            return
         piece = self.squares[move.origin]
         victim = self.squares[move.target]
         kind = piece.upper()
@@ -272,10 +389,19 @@ class Board:
             piece = move.promotion.upper() if self.turn == WHITE else move.promotion.lower()
         self.squares[move.target] = piece
         self.ep = (move.origin + move.target) // 2 if kind == "P" and abs(move.target - move.origin) == 16 else None
-        lost = set()
-        for sq in (move.origin, move.target):
-            lost.update({4: "KQ", 0: "Q", 7: "K", 60: "kq", 56: "q", 63: "k"}.get(sq, ""))
-        self.castling = "".join(c for c in self.castling if c not in lost)
+        if self.chess960:
+            # A king's move ends its side's rights; a rook that moves or is taken ends its own.
+            white = self.turn == WHITE
+            self.castling = "".join(
+                c for c in self.castling
+                if not (kind == "K" and c.isupper() == white)
+                and not any(sq // 8 == (0 if c.isupper() else 7) and FILES[sq % 8] == c.lower()
+                            for sq in (move.origin, move.target)))
+        else:
+            lost = set()
+            for sq in (move.origin, move.target):
+                lost.update({4: "KQ", 0: "Q", 7: "K", 60: "kq", 56: "q", 63: "k"}.get(sq, ""))
+            self.castling = "".join(c for c in self.castling if c not in lost)
         self.halfmoves = 0 if reset else self.halfmoves + 1
         if self.turn == BLACK:
             self.fullmove += 1
@@ -290,6 +416,12 @@ class Board:
     def parse_coordinate(self, text):
         """A move in coordinate notation (e2e4, e7e8q, also O-O and e1g1) if it is legal, else None."""
         text = text.strip()
+        if text in ("O-O", "0-0", "O-O-O", "0-0-0") and self.chess960:
+            king_side = len(text) == 3
+            for move in self.legal_moves():
+                if self.is_castling(move) and (move.target > move.origin) == king_side:
+                    return move
+            return None
         if text in ("O-O", "0-0", "O-O-O", "0-0-0"):
             base = 0 if self.turn == WHITE else 56
             text = square_name(base + 4) + square_name(base + (6 if len(text) == 3 else 2))
@@ -303,7 +435,7 @@ class Board:
     def san(self, move):
         piece = self.squares[move.origin]
         kind = piece.upper()
-        if kind == "K" and abs(move.target - move.origin) == 2:
+        if self.is_castling(move):
             text = "O-O" if move.target > move.origin else "O-O-O"
         else:
             capture = self.squares[move.target] is not None or (kind == "P" and move.target == self.ep)
@@ -449,15 +581,26 @@ def read_pgn(text):
     return games
 
 
-def replay(game_or_moves, fen=None, notation="san"):
-    """Plays a game's moves from its FEN tag (or the start); returns (board, moves, error).
-    error is None, or a text naming the first move that is not legal."""
+def is_chess960(game):
+    """Whether a PGN game is one of Chess960, as its Variant tag says."""
+    return game.tags.get("Variant", "").lower().replace(" ", "") in ("fischerandom", "chess960", "960")
+
+
+def starting_board(game):
+    """The position a PGN game starts from: its FEN tag (or the start), in its variant."""
+    return Board(game.tags.get("FEN", START_FEN), chess960=is_chess960(game))
+
+
+def replay(game_or_moves, fen=None, notation="san", chess960=False):
+    """Plays a game's moves from its FEN tag (or the start), in its variant; returns (board, moves,
+    error). error is None, or a text naming the first move that is not legal."""
     if isinstance(game_or_moves, PgnGame):
         fen = game_or_moves.tags.get("FEN", fen)
+        chess960 = chess960 or is_chess960(game_or_moves)
         texts = game_or_moves.moves
     else:
         texts = game_or_moves
-    board = Board(fen or START_FEN)
+    board = Board(fen or START_FEN, chess960=chess960)
     played = []
     for index, text in enumerate(texts):
         move = board.parse_san(text) if notation == "san" else board.parse_coordinate(text)

@@ -14,9 +14,10 @@
 
 using DevArguments = std::vector<std::string_view>;
 
-// perft "<FEN>" <depth>: the leaf count, as "nodes <N>".
+// perft [--search] [--960] "<FEN>" <depth>: the leaf count, as "nodes <N>".
 int run_perft(const DevArguments& arguments);
-// divide "<FEN>" <depth>: "<move> <N>" per legal root move, then "nodes <N>".
+// divide [--960] "<FEN>" <depth>: "<move> <N>" per legal root move, then
+// "nodes <N>"; with --960 castling is written as the king taking its rook.
 int run_divide(const DevArguments& arguments);
 // bench-perft: deep counts of the standard positions and the leaf nodes per
 // second of the start position at depth 6.
@@ -31,7 +32,7 @@ int run_bench_eval(const DevArguments& arguments);
 // fixed corpus of count positions from fixed-seed random games.
 int run_eval_signature(const DevArguments& arguments);
 
-// search "<FEN>" [--depth D] [--time S] [--tb DIRS]: one search as the
+// search [--960] "<FEN>" [--depth D] [--time S] [--tb DIRS]: one search as the
 // engine's first search after start-up, with its thinking lines, then
 // "bestmove <move> score <N> depth <D> nodes <N>". A position without a
 // legal move is not searched: "bestmove (none) score <N> depth 0 nodes 0",
@@ -86,5 +87,6 @@ int run_config(const DevArguments& arguments);
 
 // Sets the Game up from FEN text. When it cannot be, prints
 // "trevask-dev COMMAND: cannot set up '<FEN>': <reason>" on standard error
-// and returns false.
-bool set_up_fen(Game& game, const char* command, const std::string& fen);
+// and returns false. With chess960 the Game plays Chess960 and the FEN is
+// read in full (four to six fields, castling in X-FEN or Shredder-FEN).
+bool set_up_fen(Game& game, const char* command, const std::string& fen, bool chess960 = false);

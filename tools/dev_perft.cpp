@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/castling.h"
 #include "board/game.h"
 #include "board/perft.h"
 #include "eval/root_preparation.h"
@@ -13,10 +14,12 @@
 namespace {
 
 // Coordinate notation: from and to squares, plus the upper-case letter of a
-// promotion. Castling is the king's move (e1g1).
-std::string coordinates(Move move) {
+// promotion. Castling is the king's move (e1g1), or in Chess960 the king
+// taking its own rook (b1a1).
+std::string coordinates(Move move, const Game& game) {
+  const int32_t to = game.chess960 && is_castling(move) ? game.castling_rook[castling_state_of(move)] : move_to(move);
   std::string text;
-  for (int32_t square : {move_from(move), move_to(move)}) {
+  for (int32_t square : {move_from(move), to}) {
     text += static_cast<char>('a' + file_of(square));
     text += static_cast<char>('1' + rank_of(square));
   }
@@ -24,11 +27,27 @@ std::string coordinates(Move move) {
   return text;
 }
 
-// Reads "<FEN> <depth>" into the root; prints the problem and returns false
-// when either cannot be used.
-bool read_arguments(const char* command, const DevArguments& arguments, PerftRoot& root, int32_t& depth) {
+// The options before the FEN: --search (perft only) and --960, in any
+// order. Returns the arguments after them.
+DevArguments read_options(const DevArguments& arguments, bool search_allowed, bool& through_search, bool& chess960) {
+  size_t i = 0;
+  for (; i < arguments.size(); ++i) {
+    if (search_allowed && arguments[i] == "--search")
+      through_search = true;
+    else if (arguments[i] == "--960")
+      chess960 = true;
+    else
+      break;
+  }
+  return DevArguments(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+}
+
+// Reads "<FEN> <depth>" into the game and the root; prints the problem and
+// returns false when either cannot be used.
+bool read_arguments(const char* command, const DevArguments& arguments, bool chess960, Game& game, PerftRoot& root,
+                    int32_t& depth) {
   if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: trevask-dev %s \"<FEN>\" <depth>\n", command);
+    std::fprintf(stderr, "usage: trevask-dev %s [--960] \"<FEN>\" <depth>\n", command);
     return false;
   }
   const std::string depth_text(arguments[1]);
@@ -40,11 +59,10 @@ bool read_arguments(const char* command, const DevArguments& arguments, PerftRoo
     return false;
   }
   depth = static_cast<int32_t>(value);
-  const std::string fen(arguments[0]);
-  // The set-up says why it fails; the root is then taken from the same FEN.
-  Game scratch;
-  create_game(scratch);
-  return set_up_fen(scratch, command, fen) && perft_root_from_fen(fen.c_str(), root) == 0;
+  // The set-up says why it fails.
+  if (!set_up_fen(game, command, std::string(arguments[0]), chess960)) return false;
+  perft_root_of_game(game, root);
+  return true;
 }
 
 }  // namespace
@@ -52,11 +70,14 @@ bool read_arguments(const char* command, const DevArguments& arguments, PerftRoo
 int run_perft(const DevArguments& arguments) {
   // --search: the same count through the search's copy-make, generator and
   // legality test.
-  const bool through_search = !arguments.empty() && arguments[0] == "--search";
-  const DevArguments rest(arguments.begin() + (through_search ? 1 : 0), arguments.end());
+  bool through_search = false;
+  bool chess960 = false;
+  const DevArguments rest = read_options(arguments, true, through_search, chess960);
+  Game game;
+  create_game(game);
   PerftRoot root;
   int32_t depth = 0;
-  if (!read_arguments(through_search ? "perft --search" : "perft", rest, root, depth)) return 2;
+  if (!read_arguments(through_search ? "perft --search" : "perft", rest, chess960, game, root, depth)) return 2;
   uint64_t nodes;
   if (through_search) {
     RootTables tables;
@@ -71,16 +92,21 @@ int run_perft(const DevArguments& arguments) {
 }
 
 int run_divide(const DevArguments& arguments) {
+  bool through_search = false;
+  bool chess960 = false;
+  const DevArguments rest = read_options(arguments, false, through_search, chess960);
+  Game game;
+  create_game(game);
   PerftRoot root;
   int32_t depth = 0;
-  if (!read_arguments("divide", arguments, root, depth)) return 2;
+  if (!read_arguments("divide", rest, chess960, game, root, depth)) return 2;
   if (depth < 1) {
     std::fprintf(stderr, "trevask-dev divide: depth must be at least 1\n");
     return 2;
   }
   uint64_t total = 0;
   for (const DivideEntry& entry : divide(root.position, root.moves, root.side, depth)) {
-    std::printf("%s %llu\n", coordinates(entry.move).c_str(), static_cast<unsigned long long>(entry.nodes));
+    std::printf("%s %llu\n", coordinates(entry.move, game).c_str(), static_cast<unsigned long long>(entry.nodes));
     total += entry.nodes;
   }
   std::printf("nodes %llu\n", static_cast<unsigned long long>(total));

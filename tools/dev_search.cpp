@@ -40,9 +40,10 @@ XboardReporter& dev_reporter() {
 // The engine's first search after start-up (see first_search), with the
 // refusal told on standard error as "trevask-dev COMMAND: ...".
 bool dev_first_search(const char* command, const std::string& fen, int32_t depth_limit, int32_t target_ticks,
-                      int32_t max_ticks, FirstSearchOutcome& outcome) {
+                      int32_t max_ticks, FirstSearchOutcome& outcome, bool chess960 = false) {
   std::string refusal;
-  if (first_search(dev_engine(), fen, depth_limit, target_ticks, max_ticks, 1, dev_reporter(), outcome, refusal))
+  if (first_search(dev_engine(), fen, depth_limit, target_ticks, max_ticks, 1, dev_reporter(), outcome, refusal,
+                   chess960))
     return true;
   std::fprintf(stderr, "trevask-dev %s: %s\n", command, refusal.c_str());
   return false;
@@ -50,9 +51,13 @@ bool dev_first_search(const char* command, const std::string& fen, int32_t depth
 
 }  // namespace
 
-int run_search(const DevArguments& arguments) {
+int run_search(const DevArguments& all_arguments) {
+  // --960 before the FEN: the position is one of Chess960.
+  const bool chess960 = !all_arguments.empty() && all_arguments[0] == "--960";
+  const DevArguments arguments(all_arguments.begin() + (chess960 ? 1 : 0), all_arguments.end());
   if (arguments.empty()) {
-    std::fprintf(stderr, "usage: trevask-dev search \"<FEN>\" [--depth D] [--time SECONDS] [--tb DIRECTORIES]\n");
+    std::fprintf(stderr,
+                 "usage: trevask-dev search [--960] \"<FEN>\" [--depth D] [--time SECONDS] [--tb DIRECTORIES]\n");
     return 2;
   }
   int32_t depth_limit = DEFAULT_SEARCH_DEPTH;
@@ -79,7 +84,7 @@ int run_search(const DevArguments& arguments) {
   }
   dev_reporter().post_enabled.store(1);
   FirstSearchOutcome outcome;
-  if (!dev_first_search("search", std::string(arguments[0]), depth_limit, ticks, ticks, outcome)) return 2;
+  if (!dev_first_search("search", std::string(arguments[0]), depth_limit, ticks, ticks, outcome, chess960)) return 2;
   std::printf("bestmove %s score %d depth %d nodes %llu\n",
               outcome.best == 0 ? "(none)" : format_move(outcome.best).c_str(), outcome.score, outcome.depth,
               static_cast<unsigned long long>(outcome.nodes));

@@ -17,7 +17,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/share/pgn-extract/eco.pgn ] || need+=(pgn-extract)
 # --tests: GoogleTest, and what the xboard acceptance test plays with;
 # --games: the latter alone (the match tool). xboard, the X server it needs
-# even without a window, fairymax as an opponent and polyglot for UCI engines.
+# even without a window, fairymax and glaurung as opponents and polyglot for
+# UCI engines.
 if [ "${1:-}" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   # The fuzz stage: clang with its libFuzzer runtime.
@@ -33,6 +34,8 @@ if [ "${1:-}" = "--tests" ] || [ "${1:-}" = "--games" ]; then
   command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
   [ -x /usr/games/fairymax ] || need+=(fairymax)
   [ -x /usr/games/polyglot ] || need+=(polyglot)
+  # glaurung plays Chess960 (UCI_Chess960), as the Chess960 games' opponent.
+  [ -x /usr/games/glaurung ] || need+=(glaurung)
   command -v python3 >/dev/null 2>&1 || need+=(python3)
 fi
 

@@ -23,10 +23,17 @@ while the other thinks, and gets "ponderhit" when it comes, or "stop" (whose
 bestmove is not played) and a new search. UCI has no claims: the referee
 ends the games by the rules.
 
+With --opponent another UCI engine plays the other side (the colours
+alternate from game to game), with one search thread and without its book.
+With --chess960 (UCI) both play Chess960 (UCI_Chess960): each pair of games
+starts from a Chess960 arrangement drawn at random, "position fen ...
+moves ..." with castling as the king taking its rook.
+
   tools/referee.py --tc 0:05+0.1 --games 10 --parallel 2
   tools/referee.py --tc 2+1 --games 4
   tools/referee.py --tc 40/1 --games 4
   tools/referee.py --protocol uci --tc 0:05+0.1 --games 10 --parallel 2
+  tools/referee.py --protocol uci --chess960 --opponent /usr/games/glaurung --tc 0:20+0.1 --games 2
 
 A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss and the
 increment in seconds (fractions allowed: the engine is told the increment as
@@ -37,6 +44,7 @@ import argparse
 import concurrent.futures
 import os
 import queue
+import random
 import re
 import subprocess
 import sys
@@ -62,15 +70,17 @@ def parse_time_control(text):
 
 
 class EngineProcess:
-    """One engine, its output read on a thread into a queue of (arrival time, line)."""
+    """One engine, its output read on a thread into a queue of (arrival time, line). It runs in
+    its own working directory, through a link there named as the binary."""
 
     def __init__(self, binary, workdir, name):
         os.makedirs(workdir, exist_ok=True)
-        link = os.path.join(workdir, "trevask")
+        program = os.path.basename(binary)
+        link = os.path.join(workdir, program)
         if not os.path.lexists(link):
             os.symlink(os.path.abspath(binary), link)
         self.name = name
-        self.process = subprocess.Popen(["./trevask"], cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen(["./" + program], cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.lines = queue.Queue()
         self.transcript = open(os.path.join(workdir, "dialogue.txt"), "w", buffering=1)
@@ -116,13 +126,17 @@ class Game:
     # How long past its clock an engine that gives no move counts as hung.
     HANG_GRACE_SECONDS = 10
 
-    def __init__(self, number, engines, opening, control, max_moves, ponder):
+    def __init__(self, number, engines, opening, control, max_moves, ponder, start_fen=None, setup=None):
         self.number = number
         self.engines = engines          # [white, black]
         self.opening = opening          # list of Move
         self.moves_per_control, self.base, self.increment = control
         self.max_moves, self.ponder = max_moves, ponder
-        self.board = chess_rules.Board()
+        # A Chess960 game starts from its arrangement; setup holds, for each engine, the lines
+        # sent to it before the game (its options).
+        self.start_fen = start_fen
+        self.setup = setup or [[], []]
+        self.board = self.start_board()
         self.clock = [float(self.base), float(self.base)]
         self.moves_made = [0, 0]
         self.worst = [float(self.base), float(self.base)]
@@ -130,6 +144,11 @@ class Game:
         self.claims = []
         self.result, self.reason = None, None
         self.moves = []
+
+    def start_board(self):
+        if self.start_fen is None:
+            return chess_rules.Board()
+        return chess_rules.Board(self.start_fen, chess960=True)
 
     def push(self, move):
         self.board.push(move)
@@ -276,7 +295,7 @@ class Game:
     def check_claims(self):
         """Every claim must be true of the position after the move it follows."""
         positions = {}
-        board = chess_rules.Board()
+        board = self.start_board()
         positions[len(board.history)] = board.copy()
         for move in self.moves:
             board.push(move)
@@ -312,10 +331,13 @@ class UciGame(Game):
         return words
 
     def position_command(self, extra=()):
-        return "position startpos moves " + " ".join([m.uci() for m in self.moves] + list(extra))
+        start = "startpos" if self.start_fen is None else "fen " + self.start_fen
+        return "position %s moves %s" % (start, " ".join([m.uci() for m in self.moves] + list(extra)))
 
     def play(self):
-        for engine in self.engines:
+        for engine, lines in zip(self.engines, self.setup):
+            for line in lines:
+                engine.send(line)
             engine.send("setoption name Ponder value %s" % ("true" if self.ponder else "false"))
             engine.send("ucinewgame")
             engine.send("isready")
@@ -395,25 +417,40 @@ class UciGame(Game):
                 return arrival, words[1], ponder_move
 
 
-def play_game(args, number, opening):
-    workdir = os.path.join(args.out, "game-%03d" % number)
+# What the opponent of --opponent is told: one search thread, a small table, no book of its own.
+OPPONENT_OPTIONS = ["setoption name Threads value 1", "setoption name Hash value 16",
+                    "setoption name OwnBook value false"]
+
+
+def play_game(engine, out, number, opening, control, max_moves, ponder=False, protocol="xboard", opponent=None,
+              start_fen=None):
+    """One game, the engine against itself or (opponent: a UCI engine's binary) against the
+    opponent, which plays White in even games; from the opening's moves, or in Chess960 from
+    start_fen (UCI only). Returns the Game, with .names [white, black] and .codes, the engines'
+    exit statuses."""
+    workdir = os.path.join(out, "game-%03d" % number)
+    binaries = [engine, engine] if opponent is None else ([opponent, engine] if number % 2 == 0 else [engine, opponent])
     names = ["white", "black"]
-    engines = [EngineProcess(args.engine, os.path.join(workdir, n), n) for n in names]
+    engines = [EngineProcess(b, os.path.join(workdir, n), n) for b, n in zip(binaries, names)]
+    setup = [(OPPONENT_OPTIONS if opponent is not None and b == opponent else []) +
+             (["setoption name UCI_Chess960 value true"] if start_fen is not None else []) for b in binaries]
     game = None
     try:
-        if args.protocol == "uci":
-            for engine in engines:
-                engine.send("uci")
-            game = UciGame(number, engines, opening, args.tc, args.max_moves, args.ponder)
+        if protocol == "uci":
+            for process in engines:
+                process.send("uci")
+            game = UciGame(number, engines, opening, control, max_moves, ponder, start_fen=start_fen, setup=setup)
         else:
-            for engine in engines:
-                engine.send("xboard")
-                engine.send("protover 2")
-            game = Game(number, engines, opening, args.tc, args.max_moves, args.ponder)
+            for process in engines:
+                process.send("xboard")
+                process.send("protover 2")
+            game = Game(number, engines, opening, control, max_moves, ponder)
         game.play()
     finally:
-        codes = [engine.close() for engine in engines]
+        codes = [process.close() for process in engines]
     if game is not None:
+        game.names = [os.path.basename(b) for b in binaries]
+        game.codes = codes
         for side, code in enumerate(codes):
             if code not in (0, None) and "crash" not in (game.reason or ""):
                 game.faults.append("%s engine ended with status %s" % ("WB"[side], code))
@@ -431,23 +468,36 @@ def main():
     parser.add_argument("--protocol", choices=("xboard", "uci"), default="xboard",
                         help="what the engines speak (default xboard)")
     parser.add_argument("--openings", default=os.path.join(TOP, "tools", "openings.pgn"))
+    parser.add_argument("--opponent", default=None, help="a UCI engine that plays the other side (UCI only)")
+    parser.add_argument("--chess960", action="store_true",
+                        help="Chess960 from drawn arrangements, one a pair of games (UCI only)")
+    parser.add_argument("--seed", type=int, default=None, help="the seed of the arrangements drawn")
     parser.add_argument("--out", default=None, help="directory for the dialogues (default a temporary one)")
     args = parser.parse_args()
     args.tc_text = args.tc
     args.tc = parse_time_control(args.tc)
     args.out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="referee-"))
+    if (args.opponent or args.chess960) and args.protocol != "uci":
+        parser.error("--opponent and --chess960 need --protocol uci")
+    draw = random.Random(args.seed)
+    arrangements = [draw.randrange(960) for _ in range((args.games + 1) // 2)]
     with open(args.openings) as f:
         openings = [chess_rules.replay(g)[1] for g in chess_rules.read_pgn(f.read()) if g.moves]
     print("referee: %d games at %s (%s), %d at once, dialogues in %s" % (
         args.games, args.tc_text, args.protocol, args.parallel, args.out), flush=True)
     games = []
     with concurrent.futures.ThreadPoolExecutor(args.parallel) as pool:
-        futures = [pool.submit(play_game, args, n + 1, openings[(n // 2) % len(openings)]) for n in range(args.games)]
+        futures = [pool.submit(play_game, args.engine, args.out, n + 1,
+                               [] if args.chess960 else openings[(n // 2) % len(openings)], args.tc, args.max_moves,
+                               args.ponder, args.protocol, args.opponent,
+                               chess_rules.chess960_start_fen(arrangements[n // 2]) if args.chess960 else None)
+                   for n in range(args.games)]
         for future in futures:
             game = future.result()
             games.append(game)
-            print("game %2d: %-7s {%s} %3d moves; worst margin White %.2f s, Black %.2f s%s" % (
-                game.number, game.result, game.reason, game.board.fullmove, game.worst[0], game.worst[1],
+            print("game %2d: %s-%s%s %-7s {%s} %3d moves; worst margin White %.2f s, Black %.2f s%s" % (
+                game.number, game.names[0], game.names[1], " from " + game.start_fen if game.start_fen else "",
+                game.result, game.reason, game.board.fullmove, game.worst[0], game.worst[1],
                 "".join("\n  FAULT " + f for f in game.faults)), flush=True)
     forfeits = sum(1 for g in games for f in g.faults if f.startswith("time forfeit"))
     illegal = sum(1 for g in games for f in g.faults if f.startswith("illegal"))

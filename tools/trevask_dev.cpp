@@ -18,20 +18,23 @@ int run_help(const DevArguments&);
 constexpr DevCommand DEV_COMMANDS[] = {
     {"help", "help | --help\n"
              "      this list", run_help},
-    {"perft", "perft [--search] \"<FEN>\" <depth>\n"
+    {"perft", "perft [--search] [--960] \"<FEN>\" <depth>\n"
               "      leaf count of the move tree to depth 0..20, as \"nodes <N>\"; --search: through the\n"
-              "      search's own copy-make, generator and legality test", run_perft},
-    {"divide", "divide \"<FEN>\" <depth>\n"
-               "      \"<move> <N>\" for each legal move (depth 1..20), then \"nodes <N>\"", run_divide},
+              "      search's own copy-make, generator and legality test; --960: a Chess960 position, its\n"
+              "      FEN read in full with castling rights in X-FEN or Shredder-FEN", run_perft},
+    {"divide", "divide [--960] \"<FEN>\" <depth>\n"
+               "      \"<move> <N>\" for each legal move (depth 1..20), then \"nodes <N>\"; with --960\n"
+               "      castling is written as the king taking its own rook (e1h1)", run_divide},
     {"bench-perft", "bench-perft\n"
                     "      deep perft counts checked, and leaf nodes per second", run_bench_perft},
     {"eval", "eval \"<FEN>\"\n"
              "      the evaluation's terms; last line \"eval <N>\" for the side to move (400 to a pawn)", run_eval},
-    {"search", "search \"<FEN>\" [--depth D] [--time S] [--tb DIRS]\n"
+    {"search", "search [--960] \"<FEN>\" [--depth D] [--time S] [--tb DIRS]\n"
                "      one search as the engine's first, with its thinking lines; last line\n"
                "      \"bestmove <move> score <N> depth <D> nodes <N>\", or \"bestmove (none) ...\" with the mate\n"
                "      or stalemate score when there is no legal move. --depth: 1..39 (default 8); --time:\n"
-               "      S seconds (1..86400) and no depth limit; --tb: tablebase directories (';' or ',')",
+               "      S seconds (1..86400) and no depth limit; --tb: tablebase directories (';' or ',');\n"
+               "      --960: a Chess960 position, as for perft",
      run_search},
     {"bench", "bench [depth] [--threads N]\n"
               "      32 fixed positions searched to depth 1..30 (default 8) from cleared tables; last line\n"

@@ -120,11 +120,21 @@ class Engine:
         os.makedirs(directory, exist_ok=True)
 
 
-def uci_engine(command, directory, name):
-    """A UCI engine, spoken to through polyglot (the command is one word: polyglot starts it)."""
+def uci_engine(command, directory, name, uci_options=()):
+    """A UCI engine, spoken to through polyglot (the command is one word: polyglot starts it).
+    uci_options: (name, value) pairs that polyglot sets with setoption, from an ini file of the
+    directory."""
     os.makedirs(directory, exist_ok=True)
-    return Engine([POLYGLOT, "-noini", "-ec", _command_text(command), "-ed", os.path.abspath(directory)],
-                  directory, name)
+    if not uci_options:
+        return Engine([POLYGLOT, "-noini", "-ec", _command_text(command), "-ed", os.path.abspath(directory)],
+                      directory, name)
+    ini = os.path.join(os.path.abspath(directory), "polyglot.ini")
+    with open(ini, "w") as f:
+        f.write("[PolyGlot]\nEngineDir = %s\nEngineCommand = %s\nEngineName = %s\nBook = false\nLog = false\n"
+                "[Engine]\n" % (os.path.abspath(directory), _command_text(command), name))
+        for option, value in uci_options:
+            f.write("%s = %s\n" % (option, value))
+    return Engine([POLYGLOT, ini], directory, name)
 
 
 def trevask_engine(binary, directory, name="Trevask", config=None):
@@ -478,7 +488,7 @@ def check_game(game, dialogue, engine_slots, opening_plies):
     # The moves the engines sent, in order, must be the moves of the game after the opening:
     # then nothing else an engine printed was taken for a move.
     if dialogue is not None:
-        board = chess_rules.Board(game.tags.get("FEN", chess_rules.START_FEN))
+        board = chess_rules.starting_board(game)
         for move in played[:opening_plies]:
             board.push(move)
         sent = dialogue["moves"]
@@ -498,7 +508,7 @@ def check_game(game, dialogue, engine_slots, opening_plies):
         for slot, line, moves_before in dialogue["claims"]:
             if slot not in engine_slots:
                 continue
-            position = chess_rules.Board(game.tags.get("FEN", chess_rules.START_FEN))
+            position = chess_rules.starting_board(game)
             for move in played[:opening_plies + moves_before]:
                 position.push(move)
             # A claim may follow the claimer's own move or the opponent's: it holds for the

@@ -13,6 +13,12 @@ as "st 1"), one at 40 moves in 20 seconds with two search threads and a
 and "memory 36"), and two against fairymax (pondering on) with the engine
 speaking UCI to Debian's polyglot, which speaks xboard to xboard: the same
 checks hold for those, and the engine under polyglot ends with status 0 too.
+Beside them two Chess960 games against Debian's glaurung (one search thread,
+no book), each a short one like the settings' games: one in xboard's variant
+fischerandom from the arrangement xboard draws, with glaurung under polyglot,
+and one through the project's referee (tools/referee.py) in UCI with
+UCI_Chess960 from a drawn arrangement, where the referee checks every move,
+the clocks, the engines' ends and the result by the rules.
 --games (or TREVASK_ACCEPTANCE_GAMES) sets the number of games of each
 pairing of the first round and of the UCI pairing, and --tc (or
 TREVASK_ACCEPTANCE_TC) the time control, for a test run short of time; every
@@ -43,15 +49,18 @@ Usage: xboard_acceptance.py --engine build/release/trevask --work DIR [--games N
 import argparse
 import concurrent.futures
 import os
+import random
 import re
 import shutil
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(TOP, "tools"))
 import chess_rules  # noqa: E402
+import referee  # noqa: E402
 import xboard_games as xg  # noqa: E402
 
 GAMES = 2
@@ -68,8 +77,13 @@ EXPECTED_LINE = re.compile(
 POLYGLOT_LINE = re.compile(r"^# [Pp]oly[Gg]lot \d")
 
 
+GLAURUNG = "/usr/games/glaurung"
+# The Chess960 opponent searches with one thread, a small table and no book of its own.
+GLAURUNG_OPTIONS = [("Threads", "1"), ("Hash", "16"), ("OwnBook", "false")]
+
+
 def ensure_programs():
-    if all(os.path.exists(p) for p in (xg.XBOARD, xg.XVFB, "/usr/games/fairymax")):
+    if all(os.path.exists(p) for p in (xg.XBOARD, xg.XVFB, "/usr/games/fairymax", GLAURUNG)):
         return
     subprocess.run([os.path.join(TOP, "tools", "ensure-deps.sh"), "--games"], check=True)
 
@@ -200,6 +214,64 @@ def play_uci(name, work, engine, opening_index, games, level):
     run = xg.XboardRun(workdir, first, second, games, level, ponder=True, opening=opening,
                        extra_options=["-adjudicateDrawMoves", "120"], timeout=hang_timeout(games, level))
     return run, ["first"], plies
+
+
+def play_960_xboard(name, work, engine, level):
+    """One Chess960 game through xboard (-variant fischerandom, the arrangement xboard draws)
+    against glaurung under polyglot, the engine with one search thread."""
+    workdir = os.path.join(work, name)
+    if os.path.exists(workdir):
+        shutil.rmtree(workdir)
+    first = xg.trevask_engine(engine, os.path.join(workdir, "first"), "Trevask-960", "THREADS=1\n")
+    second = xg.uci_engine([GLAURUNG], os.path.join(workdir, "second"), "Glaurung", GLAURUNG_OPTIONS)
+    run = xg.XboardRun(workdir, first, second, 1, level, ponder=False,
+                       extra_options=SHORT_GAME + ["-variant", "fischerandom", "-smpCores", "1"], timeout=240)
+    return run, ["first"], 0
+
+
+class RefereeRun:
+    """One Chess960 game through the referee, in UCI, the engine against glaurung; run() plays it
+    like an XboardRun (the display is not needed)."""
+
+    MAX_MOVES = 40  # a draw is adjudicated then, as in the settings' short games
+
+    def __init__(self, work, engine, level):
+        self.workdir = os.path.join(work, "uci-960-glaurung")
+        if os.path.exists(self.workdir):
+            shutil.rmtree(self.workdir)
+        moves, base, increment = level
+        minutes, _, seconds = base.partition(":")
+        self.control = (moves, int(minutes) * 60 + int(seconds or 0), float(increment))
+        self.engine = engine
+        self.arrangement = random.randrange(960)
+        self.game = None
+        self.seconds = 0.0
+
+    def run(self, display):
+        del display
+        started = time.time()
+        # The engine plays White: the number of the game is odd.
+        self.game = referee.play_game(self.engine, self.workdir, 1, [], self.control, self.MAX_MOVES, protocol="uci",
+                                      opponent=GLAURUNG, start_fen=chess_rules.chess960_start_fen(self.arrangement))
+        self.seconds = time.time() - started
+        return self
+
+    def check(self):
+        """The report line and the faults: the referee's (illegal moves, time forfeits, hangs,
+        crashes, statuses), a game without a result by the rules or the adjudication, and an
+        engine of ours that showed no thinking."""
+        game = self.game
+        report = "uci-960-glaurung: %s-%s from arrangement %d (%s): %s {%s} %d moves, %.0f s" % (
+            game.names[0], game.names[1], self.arrangement, game.start_fen, game.result, game.reason,
+            game.board.fullmove, self.seconds)
+        faults = ["uci-960-glaurung: %s" % f for f in game.faults]
+        if game.result not in ("1-0", "0-1", "1/2-1/2") or not re.search(
+                r"checkmate|stalemate|repetition|fifty|insufficient|adjudicated|resigns", game.reason or ""):
+            faults.append("uci-960-glaurung: the game ended %s {%s}" % (game.result, game.reason))
+        with open(os.path.join(self.workdir, "game-001", "white", "dialogue.txt"), errors="replace") as f:
+            if not any(line.startswith("< info depth") for line in f):
+                faults.append("uci-960-glaurung: the engine showed no thinking")
+        return report, faults
 
 
 def check_uci_engine(name, run):
@@ -354,7 +426,10 @@ def main():
          ("smp-hash", play("smp-hash", args.work, args.engine, "self", False, 12, 1, args.tc,
                            extra_options=SHORT_GAME + SMP_AND_HASH, timeout=240)),
          # The engine in UCI mode.
-         ("uci-fairymax", play_uci("uci-fairymax", args.work, args.engine, 14, args.games, args.tc))],
+         ("uci-fairymax", play_uci("uci-fairymax", args.work, args.engine, 14, args.games, args.tc)),
+         # Chess960 against glaurung, through xboard and through the referee.
+         ("xboard-960-glaurung", play_960_xboard("xboard-960-glaurung", args.work, args.engine, args.tc)),
+         ("uci-960-glaurung", (RefereeRun(args.work, args.engine, args.tc), None, 0))],
     ]
     with xg.VirtualDisplay() as display:
         for runs in rounds:
@@ -362,6 +437,11 @@ def main():
                 list(pool.map(lambda r: r[1][0].run(display.display), runs))
     faults = []
     for name, (run, watched, plies) in [entry for runs in rounds for entry in runs]:
+        if isinstance(run, RefereeRun):
+            report, run_faults = run.check()
+            print(report)
+            faults += run_faults
+            continue
         report, run_faults = check_run(name, run, watched, plies)
         if name in ("fixed-second", "smp-hash"):
             run_faults += check_settings(name, run, watched)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "board/game.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "board/setup.h"
+#include "tests/support/chess960_positions.h"
 #include "tests/support/engine_process.h"
 
 namespace {
@@ -115,6 +118,26 @@ TEST(Perft, CountsOfPositionsThatNeedTheSecondPlacement) {
   }
 }
 
+// Chess960 counts, with the castling rights read as given (Shredder-FEN)
+// and as the engine writes them back in X-FEN, which must set up the same.
+TEST(Perft, Chess960CountsInBothCastlingForms) {
+  const Chess960Mode mode(game);
+  for (const Chess960Case& c : chess960_cases()) {
+    std::string reason;
+    ASSERT_EQ(setup_from_full_fen(game, c.fen, &reason), 0) << c.fen << ": " << reason;
+    const std::string x_fen = write_fen(game, CastlingForm::X_FEN);
+    const Position root = game.search_position;
+    const MoveList moves = game.root_moves;
+    const int32_t side = game.side_to_move;
+    for (size_t depth = 1; depth <= c.nodes.size(); ++depth)
+      EXPECT_EQ(perft(root, moves, side, static_cast<int32_t>(depth)), c.nodes[depth - 1]) << c.fen << " depth " << depth;
+    ASSERT_EQ(setup_from_full_fen(game, x_fen, &reason), 0) << x_fen << ": " << reason;
+    EXPECT_EQ(std::memcmp(game.search_position.square, root.square, sizeof root.square), 0) << x_fen;
+    EXPECT_EQ(std::memcmp(game.search_position.castling, root.castling, sizeof root.castling), 0) << x_fen;
+    EXPECT_EQ(perft(game.search_position, game.root_moves, side, 3), perft(root, moves, side, 3)) << x_fen;
+  }
+}
+
 TEST(Perft, StartPositionBuiltByHandAgreesWithTheFenSetUp) {
   Position p;
   set_start_board(p);
@@ -189,11 +212,29 @@ TEST(PerftTool, PerftAndDividePrintCountsAndRefuseBadPositions) {
   for (const char* line : {"d7c8Q 1", "d7c8R 1", "d7c8B 1", "d7c8N 1", "e1g1 1"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 
+  // With --960 the FEN may name the castling rooks, and divide writes
+  // castling as the king taking its rook: on h1 it goes to g1 and the rook
+  // to f1, on a1 to c1 and d1.
+  const ProcessResult chess960_run =
+      run_process(TREVASK_DEV_PATH, {"divide", "--960", "rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1", "2"}, "");
+  EXPECT_EQ(chess960_run.status, 0);
+  const std::vector<std::string> divided = split_lines(chess960_run.output);
+  EXPECT_EQ(divided.back(), "nodes 576");
+  for (const char* line : {"g1h1 24", "g1a1 24"})
+    EXPECT_NE(std::find(divided.begin(), divided.end(), line), divided.end()) << line;
+  for (const char* search : {"--search", "--960"}) {
+    const ProcessResult run = run_process(
+        TREVASK_DEV_PATH, {"perft", search, "--960", "qrk1Qbb1/2pp1pp1/2n3np/pp6/2B4P/1P2PPP1/P1PP4/1RKNR1BN b EBb - 0 9", "3"}, "");
+    EXPECT_EQ(split_lines(run.output).back(), "nodes 2217") << search;
+  }
+
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"perft", "not a position", "2"}, {"divide", "8/8/8/8/8/8/8/8 w - -", "1"}, {"perft", START, "x"}}) {
+           {"perft", "not a position", "2"}, {"divide", "8/8/8/8/8/8/8/8 w - -", "1"}, {"perft", START, "x"},
+           // A right whose rook is not there.
+           {"perft", "--960", "4k3/8/8/8/8/8/8/R3K3 w H - 0 1", "1"}}) {
     const ProcessResult run = run_process(TREVASK_DEV_PATH, bad, "");
-    EXPECT_EQ(run.status, 2) << bad[1];
-    EXPECT_EQ(run.output, "") << bad[1];
+    EXPECT_EQ(run.status, 2) << bad[1] << bad[2];
+    EXPECT_EQ(run.output, "") << bad[1] << bad[2];
   }
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 const std::string BANNER = "Trevask 0.01, a chess engine for xboard-compatible interfaces";
 const std::string FEATURES =
-    "feature myname=\"Trevask 0.01a\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 done=1";
+    "feature myname=\"Trevask 0.01a\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 "
+    "variants=\"normal,fischerandom\" done=1";
 
 struct SessionCase {
   const char* name;

@@ -26,7 +26,8 @@ std::vector<std::string> session(const std::string& input, const std::string& di
 TEST(ConsoleSession, ForcedGameEndingInMate) {
   EXPECT_EQ(session("xboard\nprotover 2\nnew\nforce\nf2f3\ne7e5\ng2g4\nd8h4\n"),
             (std::vector<std::string>{
-                "feature myname=\"Trevask 0.01a\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 done=1",
+                "feature myname=\"Trevask 0.01a\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 ics=1 "
+                "variants=\"normal,fischerandom\" done=1",
                 "0-1 {Black mates}"}));
 }
 

@@ -347,7 +347,8 @@ TEST(UciOptions, EveryOptionIsListedWithItsDefault) {
             "option name GaviotaTbCache type spin default 8 min 1 max 64\n"
             "option name Clear Hash type button\n"
             "option name Move Overhead type spin default 50 min 0 max 5000\n"
-            "option name MultiPV type spin default 1 min 1 max 16\n");
+            "option name MultiPV type spin default 1 min 1 max 16\n"
+            "option name UCI_Chess960 type check default false\n");
 }
 
 TEST(ProtocolChoice, OnlyTheWordUciOpensAUciSession) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling_notation.h"
 #include "board/game.h"
 #include "board/notation.h"
 #include "driver/book.h"
@@ -61,10 +62,17 @@ class PositionShadow {
     std::vector<std::string> words = split_words(line);
     if (words.empty()) return;
     if (words[0] == "ucinewgame") {
+      const bool chess960 = game_.chess960;
       destroy_game(game_);
       create_game(game_);
+      game_.chess960 = chess960;
       refresh_root_moves(game_);
       held_ = UciPosition{};
+      return;
+    }
+    if (words.size() == 5 && words[0] == "setoption" && words[2] == "UCI_Chess960") {
+      game_.chess960 = words[4] == "true";
+      held_ = UciPosition{"", {}};
       return;
     }
     if (words[0] != "position") return;
@@ -83,7 +91,7 @@ class PositionShadow {
     for (int32_t i = 0; game_.root_moves[i] != 0; ++i) {
       if (game_.root_moves[i] & ILLEGAL) continue;
       any = true;
-      if (format_uci_move(game_.root_moves[i]) == text) return true;
+      if (format_uci_move(game_.root_moves[i], uci_castling_of(game_)) == text) return true;
     }
     return text == "0000" && !any;
   }
@@ -294,6 +302,25 @@ TEST(UciSession, TableOfSessions) {
         "^bestmove 0000$", "^bestmove [a-h][1-8][a-h][1-8]"},
        {},
        2},
+      // Castling mates here: the king on b1 goes to c1 and the rook from a1
+      // to d1, which UCI_Chess960 writes as the king taking its rook. The
+      // game from the arrangement with the rooks in the corners and the
+      // kings beside them castles on both sides.
+      {"Chess960 both ways, each castling form, a refused right",
+       {"setoption name UCI_Chess960 value true", "position fen 2rkr3/2p1p3/1N6/8/8/8/8/RK6 w A - 0 1", "go depth 2",
+        "<bestmove>", "position fen 2rkr3/2p1p3/1N6/8/8/8/8/RK6 w Q - 0 1", "go depth 2", "<bestmove>",
+        "position fen rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w KQkq - 0 1 moves g1a1 b8h8 d1d1",
+        "position fen rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1 moves g1a1 b8h8", "go depth 3", "<bestmove>",
+        "position fen 4k3/8/8/8/8/8/8/R3K3 w H - 0 1",
+        "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1 h7h6 f1e1", "go depth 3", "<bestmove>",
+        "setoption name UCI_Chess960 value false", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 d2d3 h7h6 e1h1",
+        "position fen 2rkr3/2p1p3/1N6/8/8/8/8/RK6 w A - 0 1", "go depth 3", "<bestmove>"},
+       {"^info depth .* score mate 1 .* pv b1a1$", "^bestmove b1a1$",
+        "position refused, illegal move d1d1 \\(move 3\\)",
+        "position refused, bad fen .*: castling right H without its rook",
+        "position refused, illegal move e1h1 \\(move 9\\)", "position refused, bad fen .*: bad castling field"},
+       {"position refused, illegal move (g1a1|b8h8|f1e1)", "illegal move e1h1 \\(move 7\\)", "^bestmove b1c1"},
+       5},
       // The old position is not searched after a refusal: its move could be
       // one of the other side. Nothing is searched at all until a position
       // is accepted, ucinewgame or not.
@@ -499,6 +526,7 @@ TEST(UciSession, TheHandshakeNamesTheEngineAndEveryOption) {
       "option name Clear Hash type button",
       "option name Move Overhead type spin default 50 min 0 max 5000",
       "option name MultiPV type spin default 1 min 1 max 16",
+      "option name UCI_Chess960 type check default false",
       "uciok",
   };
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected);
@@ -631,7 +659,17 @@ std::string one_record_book() {
 
 TEST(UciSession, TheBookAnswersGamesOnlyOnceOwnBookIsOn) {
   ScratchDirectory directory;
-  std::ofstream(directory.path + "/Trevask.bo2", std::ios::binary) << one_record_book();
+  // Two records: the initial position with e2e4, and a Chess960 start with
+  // d2d4, which the book never answers (only the standard arrangement).
+  std::ofstream book(directory.path + "/Trevask.bo2", std::ios::binary);
+  for (const auto& [key, move] : {std::pair{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -", make_move(12, 28)},
+                                  std::pair{"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR/ w KQkq -", make_move(11, 27)}}) {
+    BookRecord record = make_book_record(key);
+    record.entries[0].move = static_cast<uint16_t>(move);
+    const BookRecordBytes bytes = encode_book_record(record);
+    book.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  book.close();
   InteractiveEngine engine(directory.path);
   engine.send("uci");
   ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
@@ -645,11 +683,24 @@ TEST(UciSession, TheBookAnswersGamesOnlyOnceOwnBookIsOn) {
   engine.send("go wtime 60000 btime 60000");
   EXPECT_EQ(engine.read_starting_with("bestmove", REPLY_MS), "bestmove e2e4");
   EXPECT_EQ(engine.lines()[engine.lines().size() - 2], "info string book move");
-  // Not for an analysis, and not with OwnBook off.
+  // In Chess960 from the standard arrangement too.
+  engine.send("setoption name UCI_Chess960 value true");
+  engine.send("position startpos");
+  engine.send("go wtime 60000 btime 60000");
+  EXPECT_EQ(engine.read_starting_with("bestmove", REPLY_MS), "bestmove e2e4");
+  EXPECT_EQ(engine.lines()[engine.lines().size() - 2], "info string book move");
+  engine.send("setoption name UCI_Chess960 value false");
+  // Not for an analysis, not in Chess960 from another arrangement, and not
+  // with OwnBook off.
   const size_t before = engine.lines().size();
   engine.send("go depth 3");
   EXPECT_NE(engine.read_starting_with("bestmove", REPLY_MS), "");
+  engine.send("setoption name UCI_Chess960 value true");
+  engine.send("position fen bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1");
+  engine.send("go wtime 2000 btime 2000");
+  EXPECT_NE(engine.read_starting_with("bestmove", REPLY_MS), "");
   engine.send("setoption name OwnBook value false");
+  engine.send("position startpos");
   engine.send("go wtime 2000 btime 2000");
   EXPECT_NE(engine.read_starting_with("bestmove", REPLY_MS), "");
   engine.send("quit");
@@ -755,7 +806,7 @@ TEST(ProtocolChoice, AnyOtherFirstLineIsTheXboardSessionOfToday) {
   } cases[] = {
       {"protover 2\nquit\n",
        "feature myname=\"Trevask 0.01a\" setboard=1 memory=1 smp=1 egt=\"gaviota\" sigint=0 ping=1 name=1 analyze=1 "
-       "ics=1 done=1\n"},
+       "ics=1 variants=\"normal,fischerandom\" done=1\n"},
       {"UCI\nquit\n", "Error (unknown command): UCI\n"},
       {"xboard\nuci\nquit\n", "Error (unknown command): UCI\n"},
       {"ping 7\nquit\n", "pong 7\n"},

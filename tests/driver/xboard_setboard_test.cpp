@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/engine_process.h"
+#include "tests/support/interactive_engine.h"
+#include "tests/support/slowdown.h"
 
 namespace {
 
@@ -64,6 +67,45 @@ TEST(SetBoard, EnPassantSquareAllowsTheCapture) {
       {"black captures", "setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 40\ne4d3\n", {"pong 1"}},
       {"no square, no capture", "setboard 4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1\ne5d6\n", {"Illegal move: E5D6", "pong 1"}},
   });
+}
+
+// Chess960 after "variant fischerandom": castling comes as O-O / O-O-O or as
+// the king taking its rook (a plain king's move to the g- or c-file is no
+// castling), the FEN's rights in either form; a right whose rook is not
+// there is refused; NEW plays standard chess again.
+TEST(SetBoard, FischerandomCastlesBothWays) {
+  const std::string corners = "variant fischerandom\nsetboard rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR ";
+  expect_sessions({
+      {"O-O-O, then the king takes its rook", corners + "w HAha - 0 1\nO-O-O\nb8h8\nprint\n",
+       {"T....TR.", "PPPPPPPP", "........", "........", "........", "........", "pppppppp", "..rt...t", "pong 1"}},
+      {"the king takes its rook, then O-O", corners + "w KQkq - 0 1\ng1h1\no-o\nprint\n",
+       {"T....TR.", "PPPPPPPP", "........", "........", "........", "........", "pppppppp", "t....tr.", "pong 1"}},
+      {"the king's squares are no castling", corners + "w HAha - 0 1\ng1c1\nO-O\nb8g8\nb8c8\n",
+       {"Illegal move: G1C1", "Illegal move: B8G8", "pong 1"}},
+      {"a right without its rook", "variant fischerandom\nsetboard 4k3/8/8/8/8/8/8/R3K3 w H - 0 1\ne1a1\n",
+       {"tellusererror Illegal position: castling right H without its rook", "Illegal move: E1A1", "pong 1"}},
+      {"new plays standard chess", "variant fischerandom\nnew\nforce\nsetboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\n"
+                                   "e1h1\ne1g1\n",
+       {"Illegal move: E1H1", "pong 1"}},
+      {"another variant", "variant crazyhouse\n", {"Error (unsupported variant): crazyhouse", "pong 1"}},
+  });
+  // The engine's own castling is O-O-O, here a mate, and so the game log
+  // writes it.
+  const std::string directory = make_scratch_directory();
+  {
+    InteractiveEngine engine(directory);
+    for (const char* line : {"xboard", "new", "force", "variant fischerandom",
+                             "setboard 2rkr3/2p1p3/1N6/8/8/8/8/RK6 w A - 0 1", "sd 3", "go"})
+      engine.send(line);
+    EXPECT_EQ(engine.read_starting_with("move ", 30000 * SLOWDOWN), "move O-O-O");
+    EXPECT_EQ(engine.read_starting_with("1-0", 30000 * SLOWDOWN), "1-0 {White mates}");
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(30000 * SLOWDOWN), 0);
+  }
+  std::ifstream log(directory + "/trevask.log");
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("1.   O-O-O ("), std::string::npos) << logged;
+  std::filesystem::remove_all(directory);
 }
 
 // A FEN that cannot be read or an illegal position: the user is told why,

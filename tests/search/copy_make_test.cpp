@@ -9,6 +9,7 @@
 #include "search/copy_make.h"
 #include "search/position_check.h"
 #include "search/search_perft.h"
+#include "tests/support/chess960_positions.h"
 #include "tests/support/game_helpers.h"
 #include "tests/support/search_helpers.h"
 
@@ -46,6 +47,24 @@ TEST(SearchTree, AgreesWithGameLevelPerftAndEveryPositionIsConsistent) {
     const Position root = search_test::prepared_root(game.side_to_move);
     ASSERT_TRUE(position_is_ok(root, search_test::shared().eval_tables)) << c.fen;
     EXPECT_EQ(search_perft(root, search_test::shared().eval_tables, game.side_to_move, c.depth, true), expected) << c.fen;
+  }
+}
+
+// The search's generator, copy-make and legality test on Chess960 castling:
+// the counts of the referee, every position consistent (the men as sets of
+// squares included) and each legality test on the sets agreeing with the
+// test on the slots.
+TEST(SearchTree, Chess960CountsAndEveryPositionIsConsistent) {
+  const Chess960Mode mode(game);
+  for (const Chess960Case& c : chess960_cases()) {
+    std::string reason;
+    ASSERT_EQ(setup_from_full_fen(game, c.fen, &reason), 0) << c.fen << ": " << reason;
+    const Position root = search_test::prepared_root(game.side_to_move);
+    ASSERT_TRUE(position_is_ok(root, search_test::shared().eval_tables)) << c.fen;
+    const int32_t depth = c.nodes.size() > 4 ? 4 : 3;
+    EXPECT_EQ(search_perft(root, search_test::shared().eval_tables, game.side_to_move, depth, true),
+              c.nodes[static_cast<size_t>(depth - 1)])
+        << c.fen;
   }
 }
 

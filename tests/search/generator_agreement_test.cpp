@@ -55,7 +55,7 @@ void walk(const Position& p, const BoardSets& sets, Move incoming, int32_t depth
     Position child = p;
     copy_make<Us>(child, child_sets, m, search_test::shared().eval_tables);
     ++child.ply;
-    if (king_left_attacked<Us>(child, child.type, m)) continue;
+    if (king_left_attacked<Us>(child, child.type, m, p)) continue;
     walk<Us ^ 1>(child, child_sets, m, depth - 1, visit);
   }
 }

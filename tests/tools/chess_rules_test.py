@@ -76,6 +76,44 @@ class Notation(unittest.TestCase):
         self.assertEqual(games[1].moves, ["e4"])
 
 
+class Chess960(unittest.TestCase):
+    def test_perft_counts(self):
+        # Counts of Debian's stockfish: the king in check whose rook would shield it, the king
+        # that stays on g1, king and rook trading squares, an inner and an outer rook.
+        cases = [
+            ("qrk1Qbb1/2pp1pp1/2n3np/pp6/2B4P/1P2PPP1/P1PP4/1RKNR1BN b EBb - 0 9", 3, 2217),
+            ("rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1", 3, 13542),
+            ("r4kr1/pp1bpppp/8/8/8/8/PPPBPPPP/R4KR1 w GAga - 0 1", 2, 890),
+            ("4k3/8/8/8/8/8/8/RK5r w A - 0 1", 3, 788),
+            ("4k3/8/8/8/8/8/8/RR2K3 w B - 0 1", 3, 2645),
+            ("4k3/8/8/8/8/8/8/RR2K3 w Q - 0 1", 3, 2576),
+            ("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 3, 12189),
+        ]
+        for fen, depth, nodes in cases:
+            with self.subTest(fen=fen):
+                self.assertEqual(perft(cr.Board(fen, chess960=True), depth), nodes)
+
+    def test_castling_is_the_king_taking_its_rook(self):
+        board = cr.Board("rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w KQkq - 0 1", chess960=True)
+        self.assertEqual(board.castling, "AHah")
+        self.assertEqual(board.parse_coordinate("O-O-O").uci(), "g1a1")
+        self.assertEqual(board.parse_coordinate("O-O"), board.parse_coordinate("g1h1"))
+        self.assertIsNone(board.parse_coordinate("g1c1"))
+        self.assertEqual(board.san(board.parse_coordinate("g1a1")), "O-O-O")
+        play(board, "O-O-O", "O-O")
+        self.assertEqual(board.fen(), "r4rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 2 2")
+        moved = play(cr.Board("rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1", chess960=True), "Rf1")
+        self.assertEqual(moved.castling, "Hah")  # the rook from a1
+
+    def test_a_saved_game_replays_in_its_variant(self):
+        game = cr.read_pgn('[Variant "fischerandom"]\n[FEN "rk5r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1"]'
+                           '\n\n1. O-O-O O-O *\n')[0]
+        board, played, error = cr.replay(game)
+        self.assertIsNone(error)
+        self.assertEqual([m.uci() for m in played], ["g1a1", "b8h8"])
+        self.assertTrue(cr.starting_board(game).chess960)
+
+
 class GameStates(unittest.TestCase):
     def test_stalemate(self):
         self.assertEqual(cr.Board("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").status()["end"], "stalemate")

@@ -65,11 +65,15 @@ TEST(DevTool, AFenThatCannotBeSetUpIsToldWithItsReason) {
       {{"book", "4k3/8/8/8/8/8/8/2K1K3 w - -"}, "two white kings"},
       {{"search", "4k3/8/8/8/8/8/8/P3K3 w - -"}, "a white pawn on a1, on the first or last rank"},
       {{"perft", "4k3/4R3/8/8/8/8/8/4K3 w - -", "1"}, "Black, not to move, is in check"},
+      {{"search", "--960", "4k3/8/8/8/8/8/8/R3K3 w H - 0 1"}, "castling right H without its rook"},
+      {{"divide", "--960", "4k3/8/8/8/8/8/8/2RK4 w K -", "1"}, "castling right K without its rook"},
+      {{"perft", "--960", "4k3/8/8/8/8/8/4K3/R7 w Q -", "1"}, "castling right Q without the king on its first rank"},
   };
   for (const Case& c : cases) {
     const ProcessResult r = run_process(TREVASK_DEV_PATH, c.arguments, "");
-    EXPECT_EQ(r.status, 2) << c.arguments[1];
-    EXPECT_EQ(r.errors, "trevask-dev " + c.arguments[0] + ": cannot set up '" + c.arguments[1] + "': " + c.reason + "\n");
+    const std::string& fen = c.arguments[c.arguments[1] == "--960" ? 2 : 1];
+    EXPECT_EQ(r.status, 2) << fen;
+    EXPECT_EQ(r.errors, "trevask-dev " + c.arguments[0] + ": cannot set up '" + fen + "': " + c.reason + "\n");
   }
 }
 
@@ -77,10 +81,10 @@ TEST(DevTool, HelpListsEverySubcommandWithItsOptions) {
   for (const char* asked : {"help", "--help"}) {
     const ProcessResult r = run_process(TREVASK_DEV_PATH, {asked}, "");
     EXPECT_EQ(r.status, 0) << asked;
-    for (const char* item : {"  perft [--search] ", "  divide ", "  bench-perft", "  eval ", "  bench [depth]",
+    for (const char* item : {"  perft [--search] [--960] ", "  divide [--960] ", "  bench-perft", "  eval ", "  bench [depth]",
                              "  bench-time ", "  bench-eval ", "  eval-signature ", "  make-book [--plies N] [--min-games K] -o FILE",
                              "  book \"<FEN>\" [--book FILE]", "  config", "  help",
-                             "  search \"<FEN>\" [--depth D] [--time S] [--tb DIRS]", "bestmove (none)"})
+                             "  search [--960] \"<FEN>\" [--depth D] [--time S] [--tb DIRS]", "bestmove (none)"})
       EXPECT_NE(r.output.find(item), std::string::npos) << asked << ": " << item;
   }
 }
@@ -101,6 +105,19 @@ TEST(DevSearch, PerftThroughTheSearchAgreesWithTheGameLevel) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "nodes 97862\n") << mode;
   }
+}
+
+// A Chess960 search: the king on b1 and the rook on a1 castle queen side
+// (the king to c1, the rook to d1), which mates at once: the engine finds
+// it, and its thinking shows castling as O-O-O.
+TEST(DevSearch, Chess960PositionIsSearched) {
+  const ProcessResult r =
+      run_process(TREVASK_DEV_PATH, {"search", "--960", "2rkr3/2p1p3/1N6/8/8/8/8/RK6 w A - 0 1", "--depth", "3"}, "");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::vector<std::string> lines = split_lines(r.output);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(std::regex_search(lines[lines.size() - 2], std::regex(" O-O-O $"))) << lines[lines.size() - 2];
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex("bestmove O-O-O score 32699 depth [0-9]+ nodes [0-9]+"))) << lines.back();
 }
 
 TEST(DevBench, TheNodeTotalIsTheSearchSignature) {
