@@ -377,6 +377,62 @@ TEST(UciSession, MultiPvShowsTheBestMovesRanked) {
   EXPECT_EQ(engine.finish(REPLY_MS), 0);
 }
 
+// The time of an info line, in milliseconds (-1: none).
+int64_t info_time(const std::string& line) {
+  std::smatch m;
+  static const std::regex TIME(" time ([0-9]+)");
+  return std::regex_search(line, m, TIME) ? std::stoll(m[1]) : -1;
+}
+
+// A new best move's score is a bound until its search confirms it: such a
+// line comes only once the search has run a second, so a half-second search
+// shows none (its new best moves still come with their confirmed scores,
+// every depth with its line), and a longer search none before its first
+// second.
+TEST(UciSession, BoundLinesComeOnlyAfterTheFirstSecond) {
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  engine.send("uci");
+  ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  const std::regex bound(" (lower|upper)bound ");
+  const std::regex exact_line("^info depth ([0-9]+) seldepth [0-9]+ multipv 1 score (cp|mate) -?[0-9]+ nodes ");
+  const struct {
+    const char* position;
+    const char* go;
+  } searches[] = {
+      // New best moves at depths 6 to 8, within the first half-second.
+      {"position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go movetime 500"},
+      {"position fen r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9", "go movetime 2500"},
+  };
+  for (const auto& c : searches) {
+    engine.send(c.position);
+    const size_t from = engine.lines().size();
+    engine.send(c.go);
+    const std::string answer = engine.read_starting_with("bestmove", REPLY_MS);
+    ASSERT_NE(answer, "") << c.go;
+    const std::vector<std::string> lines(engine.lines().begin() + static_cast<std::ptrdiff_t>(from), engine.lines().end());
+    int32_t last_depth = 0;
+    std::vector<bool> depth_shown(64, false);
+    for (const std::string& line : lines) {
+      if (std::regex_search(line, bound)) {
+        EXPECT_GE(info_time(line), 1000) << c.go << ": " << line;
+        continue;
+      }
+      std::smatch m;
+      if (std::regex_search(line, m, exact_line)) {
+        const int32_t depth = std::stoi(m[1]);
+        ASSERT_LT(depth, 64);
+        depth_shown[static_cast<size_t>(depth)] = true;
+        last_depth = std::max(last_depth, depth);
+      }
+    }
+    EXPECT_GE(last_depth, 5) << c.go << "\n" << transcript(lines);
+    for (int32_t d = 1; d <= last_depth; ++d) EXPECT_TRUE(depth_shown[static_cast<size_t>(d)]) << c.go << " depth " << d;
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0);
+}
+
 // The root move under way is shown once a second at most, and not in the
 // first second.
 TEST(UciSession, TheRootMoveLineComesOnceASecondAfterTheFirst) {
