@@ -185,6 +185,7 @@ int run_pv_lines(const DevArguments& arguments) {
       return 2;
     }
     int64_t position_counted = 0, position_short = 0;
+    std::vector<std::string> short_texts;
     for (const ThinkingReport& report : reporter.reports) {
       ++lines;
       if (!line_is_legal(checker, fen, report.pv)) {
@@ -193,10 +194,17 @@ int run_pv_lines(const DevArguments& arguments) {
       }
       if (report.depth < COUNTED_DEPTH) continue;
       ++position_counted;
-      if (line_moves(report.pv) < SHORT_LINE_MOVES) ++position_short;
+      if (line_moves(report.pv) < SHORT_LINE_MOVES) {
+        ++position_short;
+        char head[64];
+        std::snprintf(head, sizeof head, "    short: depth %d score %d%s", report.depth, report.score,
+                      report.bound == SCORE_EXACT ? "" : " (lower bound)");
+        short_texts.push_back(head + line_text(report.pv));
+      }
     }
     std::printf("%2d %-72s lines %3zu depth %d+ %3lld short %3lld\n", index + 1, fen, reporter.reports.size(),
                 COUNTED_DEPTH, static_cast<long long>(position_counted), static_cast<long long>(position_short));
+    for (const std::string& text : short_texts) std::printf("%s\n", text.c_str());
     counted += position_counted;
     short_lines += position_short;
   }

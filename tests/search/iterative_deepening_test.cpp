@@ -111,6 +111,57 @@ TEST(IterativeDeepening, ASearchedMoveIsNeverFlaggedAsABookMove) {
   EXPECT_EQ(reporter.lines.back().pv[0] & MOVE_MASK, result.best);
 }
 
+// A search of the Game's position (set up from fen) with the limits given,
+// its reports kept.
+SearchResult search_with(const char* fen, const SearchLimits& limits, RecordingReporter& reporter) {
+  search_test::reset_search_state();
+  EXPECT_EQ(setup_from_fen(game, fen), 0) << fen;
+  load_search_position(game);
+  return test_engine().search(game.side_to_move, game.root_moves, limits, game.search_position,
+                              game.repetitions.data(), reporter);
+}
+
+// The moves of a reported line, played from fen in a Game of their own:
+// how many were legal one after the other.
+int32_t legal_moves_of(const char* fen, const PvLine& pv) {
+  Game checker;
+  create_game(checker);
+  int32_t n = 0;
+  if (setup_from_fen(checker, fen) == 0)
+    while (n < PV_LENGTH && pv[static_cast<size_t>(n)] != 0 && play_move(checker, pv[static_cast<size_t>(n)]) >= 0)
+      ++n;
+  destroy_game(checker);
+  return n;
+}
+
+int32_t moves_of(const PvLine& pv) {
+  int32_t n = 0;
+  while (n < PV_LENGTH && pv[static_cast<size_t>(n)] != 0) ++n;
+  return n;
+}
+
+// A new best root move is shown at once with the bound of its null-window
+// search, below which the search holds no line: the line shown goes on with
+// the reply that refuted the move before, and from the table after it. Every
+// line shown is legal, and none is shorter than three moves from depth 6 on.
+// (A change of search behaviour may move the new best moves of this
+// example, which has some at depths 6 to 8.)
+TEST(IterativeDeepening, ANewBestMoveShowsALineBelowIt) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  SearchLimits limits;
+  limits.depth_limit = 8;
+  RecordingReporter reporter;
+  search_with(fen, limits, reporter);
+  int32_t bound_lines = 0;
+  for (const ThinkingReport& r : reporter.lines) {
+    EXPECT_EQ(legal_moves_of(fen, r.pv), moves_of(r.pv)) << r.depth;
+    if (r.depth < 6) continue;
+    EXPECT_GE(moves_of(r.pv), 3) << r.depth;
+    bound_lines += r.bound == SCORE_LOWER_BOUND;
+  }
+  EXPECT_GT(bound_lines, 0);
+}
+
 TEST(RootList, SortingIsStableAndResetMarksEveryEntryUnsearched) {
   MoveList list{};
   const Move a = 0x0111, b = 0x0222, c = 0x0333, d = 0x0444 | ILLEGAL;

@@ -1,0 +1,181 @@
+// Thinking lines through the real process, the way an interface reads them:
+// their variations must be legal move by move and rarely shorter than three
+// moves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/game.h"
+#include "board/notation.h"
+#include "board/setup.h"
+#include "driver/search_bench.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/interactive_engine.h"
+#include "tests/support/slowdown.h"
+#include "tests/support/test_engine.h"
+
+namespace {
+
+constexpr int32_t REPLY_MS = 30000 * SLOWDOWN;
+
+// A scratch working directory, removed at the end.
+struct ScratchDirectory {
+  ScratchDirectory() : path(make_scratch_directory()) {}
+  ~ScratchDirectory() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+// ---- The variations of the thinking lines ---------------------------------
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// How many of the moves (xboard's coordinate notation, or UCI's) are legal
+// one after the other from fen, played in the test run's Game.
+size_t legal_prefix(const char* fen, const std::vector<std::string>& moves, bool uci) {
+  if (setup_from_fen(game, fen) != 0) return 0;
+  for (size_t i = 0; i < moves.size(); ++i) {
+    Move move = 0;
+    for (int32_t k = 0; game.root_moves[k] != 0 && move == 0; ++k)
+      if ((game.root_moves[k] & ILLEGAL) == 0 &&
+          (uci ? format_uci_move(game.root_moves[k]) : format_move(game.root_moves[k])) == moves[i])
+        move = game.root_moves[k] & MOVE_MASK;
+    if (move == 0 || play_move(game, move) < 0) return i;
+  }
+  return moves.size();
+}
+
+// What the lines of some searches showed: lines of depth 6 and more, those
+// of fewer than three moves, and the illegal ones.
+struct LineCount {
+  int32_t counted = 0;
+  int32_t short_lines = 0;
+  std::vector<std::string> illegal;
+};
+
+void count_line(LineCount& count, const char* fen, int32_t depth, const std::vector<std::string>& moves, bool uci,
+                const std::string& line) {
+  if (legal_prefix(fen, moves, uci) != moves.size()) count.illegal.push_back(std::string(fen) + ": " + line);
+  if (depth < 6) return;
+  ++count.counted;
+  if (moves.size() < 3) ++count.short_lines;
+}
+
+// The bench positions, each searched by an xboard session to a fixed depth
+// (10; 8 in the sanitizer builds, which are several times slower): every
+// variation of every thinking line is legal move by move, and at most one
+// line in twenty of depth 6 and more shows fewer than three moves (a new
+// best move shown with its bound once showed that move alone). Four engine
+// processes share the positions.
+TEST(ShownLines, EveryThinkingLineOfTheBenchIsLegalAndFewAreShort) {
+  const int32_t depth = SLOWDOWN > 1 ? 8 : 10;
+  constexpr int32_t PROCESSES = 4;
+  struct Session {
+    std::unique_ptr<InteractiveEngine> engine;
+    std::vector<int32_t> positions;
+    size_t next = 0;      // into positions
+    size_t from = 0;      // the current search's first line
+    std::vector<std::pair<int32_t, std::vector<std::string>>> searches;  // position, its lines
+  };
+  std::vector<ScratchDirectory> directories(PROCESSES);
+  std::vector<Session> sessions(PROCESSES);
+  for (int32_t i = 0; i < SEARCH_BENCH_POSITION_COUNT; ++i) sessions[i % PROCESSES].positions.push_back(i);
+  const auto start_next = [&](Session& s) {
+    const char* fen = SEARCH_BENCH_POSITIONS[s.positions[s.next]];
+    s.from = s.engine->lines().size();
+    for (const std::string& line : {std::string("new"), std::string("force"), "sd " + std::to_string(depth),
+                                    std::string("st 86400"), "setboard " + std::string(fen), std::string("go")})
+      s.engine->send(line);
+  };
+  for (int32_t k = 0; k < PROCESSES; ++k) {
+    sessions[k].engine = std::make_unique<InteractiveEngine>(directories[k].path);
+    for (const char* line : {"xboard", "protover 2", "post", "easy"}) sessions[k].engine->send(line);
+    start_next(sessions[k]);
+  }
+  // The searches answer with their move (or resign); the next position
+  // then starts.
+  const auto answered = [](const std::string& l) { return l.rfind("move ", 0) == 0 || l == "resign"; };
+  const int64_t deadline = now_ms() + int64_t{600000} * SLOWDOWN;
+  for (bool busy = true; busy && now_ms() < deadline;) {
+    busy = false;
+    for (Session& s : sessions) {
+      if (s.next >= s.positions.size()) continue;
+      busy = true;
+      if (s.engine->read_until(answered, 20).empty()) continue;
+      const std::vector<std::string>& lines = s.engine->lines();
+      s.searches.emplace_back(s.positions[s.next], std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(s.from), lines.end()));
+      if (++s.next < s.positions.size()) start_next(s);
+    }
+  }
+  LineCount count;
+  int32_t searches = 0;
+  const std::regex thinking("^([0-9]+) +-?[0-9]+ +[0-9]+ +[0-9]+ (.*)$");
+  for (Session& s : sessions) {
+    s.engine->send("quit");
+    EXPECT_EQ(s.engine->finish(REPLY_MS), 0);
+    for (const auto& [position, lines] : s.searches) {
+      ++searches;
+      for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, thinking))
+          count_line(count, SEARCH_BENCH_POSITIONS[position], std::stoi(m[1]), words_of(m[2]), false, line);
+      }
+    }
+  }
+  EXPECT_EQ(searches, SEARCH_BENCH_POSITION_COUNT);
+  EXPECT_TRUE(count.illegal.empty()) << count.illegal.size() << " illegal lines, the first: " << count.illegal.front();
+  EXPECT_GT(count.counted, 50);
+  EXPECT_LE(count.short_lines * 20, count.counted) << count.short_lines << " of " << count.counted << " lines are short";
+  std::printf("bench to depth %d: %d lines of depth 6+, %d of them shorter than 3 moves\n", depth, count.counted,
+              count.short_lines);
+}
+
+// The same in UCI, where several lines are shown too: each variation legal
+// in UCI's notation (castling as the king's move, promotions in lower case),
+// and few of them short.
+TEST(ShownLines, EveryUciVariationIsLegal) {
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  engine.send("uci");
+  ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  const char* const fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "3r2k1/1P3ppp/8/8/8/8/5PPP/2R3K1 w - - 0 30",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+  };
+  const std::regex info("^info depth ([0-9]+) .* pv (.*)$");
+  LineCount count;
+  for (const char* pv_lines : {"1", "3"}) {
+    engine.send(std::string("setoption name MultiPV value ") + pv_lines);
+    for (const char* fen : fens) {
+      engine.send("ucinewgame");
+      engine.send(std::string("position fen ") + fen);
+      const size_t from = engine.lines().size();
+      engine.send("go depth 7");
+      ASSERT_NE(engine.read_starting_with("bestmove", REPLY_MS), "") << fen;
+      for (size_t i = from; i < engine.lines().size(); ++i) {
+        std::smatch m;
+        const std::string& line = engine.lines()[i];
+        if (std::regex_match(line, m, info)) count_line(count, fen, std::stoi(m[1]), words_of(m[2]), true, line);
+      }
+    }
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0);
+  EXPECT_TRUE(count.illegal.empty()) << count.illegal.size() << " illegal lines, the first: " << count.illegal.front();
+  EXPECT_GT(count.counted, 0);
+  EXPECT_LE(count.short_lines * 20, count.counted) << count.short_lines << " of " << count.counted << " lines are short";
+}
+
+}  // namespace
