@@ -80,7 +80,7 @@ void search_thread(Engine& engine, XboardState& state) {
   Game& game = engine.game;
   // An analysis searches the position itself, even where the book knows it.
   const bool analysing = state.analyze_mode.load() != 0;
-  const SearchResult found = think(engine, state.reporter, !analysing);
+  const SearchResult found = think(engine, state.reporter, analysing);
   if (!analysing && found.best != 0) {
     const Move move = found.best;
     log_move(game, move, 1, &engine.main_worker());
@@ -136,12 +136,13 @@ void start_search(Engine& engine, XboardState& state) {
 
 void stop_search(Engine& engine) { engine.stop(); }
 
-SearchResult think(Engine& engine, SearchReporter& reporter, bool consult_book) {
+SearchResult think(Engine& engine, SearchReporter& reporter, bool analysing) {
   Game& game = engine.game;
   if (game.game_over != 0) return SearchResult{};
   SearchLimits limits;
   limits.depth_limit = game.depth_limit;
-  if (consult_book)
+  limits.analysis = analysing;
+  if (!analysing)
     limits.book = [&game](MoveList& list, const Position& position) { return book_probe(game, list, position); };
 
   // The opponent played the move the engine expected.

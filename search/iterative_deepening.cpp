@@ -196,8 +196,9 @@ int32_t count_searchable(const MoveList& list) {
 // tables of a fresh search, and the single reply or the pre-search that
 // orders the moves (a search that goes on from pondering tries the stored
 // variation's move first). Returns the depth at which deepening stops.
-int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Position& position, bool fresh,
+int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Position& position, const SearchLimits& limits,
                      SearchProgress& progress) {
+  const bool fresh = limits.fresh;
   if (fresh) {
     w.ordering.age_history();
     w.ordering.clear_countermoves();
@@ -205,10 +206,12 @@ int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Positio
   }
   w.current_root_move.store(0);
 
-  // A single legal move is searched only to depth 2; otherwise the
-  // pre-search orders the moves.
-  if (single_reply(root_list)) return SINGLE_REPLY_MAX_ITERATION;
+  // A single legal move is searched only to depth 2 (an analysis goes on:
+  // it shows what follows the move); otherwise the pre-search orders the
+  // moves. An analysis has no easy move that would end it.
+  if (single_reply(root_list)) return limits.analysis ? MAX_ITERATION : SINGLE_REPLY_MAX_ITERATION;
   progress.easy = root_presearch(w, side, root_list, position);
+  if (limits.analysis) progress.easy = 0;
   if (!fresh) {
     Move first_pv_move;
     {
@@ -360,7 +363,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
   int32_t depth = limits.start_depth;
 
   SearchProgress progress;
-  const int32_t max_iteration = prepare_root(w, side, root_list, position, fresh, progress);
+  const int32_t max_iteration = prepare_root(w, side, root_list, position, limits, progress);
 
   // The iterations. A helper plants no variation into the shared table: the
   // main worker's is the one to follow.
@@ -373,10 +376,12 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
     first_iteration = false;
     if (!main)
       while (depth < limits.depth_limit && depth < max_iteration - 1 && helper_skips(w.index, depth)) ++depth;
-    if (depth >= max_iteration || is_mate_score(alpha)) break;
+    if (depth >= max_iteration || (!limits.analysis && is_mate_score(alpha))) break;
 
+    // After a mate score (an analysis goes on past one) the window is the
+    // whole range too: one around the mate would reach past the ends of it.
     int32_t beta;
-    if (previous == -INFINITE_SCORE) {
+    if (previous == -INFINITE_SCORE || is_mate_score(previous)) {
       alpha = -INFINITE_SCORE;
       beta = INFINITE_SCORE;
     } else {
@@ -534,7 +539,7 @@ int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_l
   int32_t depth = limits.start_depth;
   int32_t best = 0;  // the best line's score: the running score
   SearchProgress progress;
-  const int32_t max_iteration = prepare_root(w, side, root_list, position, fresh, progress);
+  const int32_t max_iteration = prepare_root(w, side, root_list, position, limits, progress);
   const int32_t wanted =
       std::min(std::min(limits.pv_lines, MOST_PV_LINES), count_searchable(root_list));
 
@@ -545,7 +550,7 @@ int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_l
   while (shared.search_abort.load(std::memory_order_relaxed) == 0) {
     if (!(fresh && first_iteration)) pv_to_table(w, side, position);
     first_iteration = false;
-    if (depth >= max_iteration || is_mate_score(best)) break;
+    if (depth >= max_iteration || (!limits.analysis && is_mate_score(best))) break;
 
     progress.changes = 0;
     progress.complete = 0;

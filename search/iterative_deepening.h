@@ -1,7 +1,8 @@
 // The entry point of the search: the opening book first, otherwise a
 // shallow pre-search to order the root moves, then one iteration per ply
 // with aspiration windows, every root move searched by the node procedure,
-// until the clock, the depth limit or a mate score ends it.
+// until the clock, the depth limit or a mate score ends it (an analysis
+// goes on past a mate).
 //
 // With helper threads (a shared-table search): the main worker consults the
 // book, prepares the evaluation, keeps the time and reports; each helper

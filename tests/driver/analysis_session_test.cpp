@@ -1,6 +1,7 @@
-// Thinking lines through the real process, the way an interface reads them:
-// their variations must be legal move by move and rarely shorter than three
-// moves.
+// Analysis and thinking lines through the real process, the way an
+// interface drives the engine: an analysis that goes on past a mate, and the
+// variations of the thinking lines, which must be legal move by move and
+// rarely shorter than three moves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,60 @@ struct ScratchDirectory {
   ~ScratchDirectory() { std::filesystem::remove_all(path); }
   std::string path;
 };
+
+std::string transcript(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+int32_t count_matching(const std::vector<std::string>& lines, const std::string& pattern) {
+  const std::regex re(pattern);
+  return static_cast<int32_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_search(l, re); }));
+}
+
+// One xboard session: lines to send, with "<sleep N>" (N milliseconds,
+// times SLOWDOWN) and "<wait REGEX>" (the next line matching it) between
+// them; then how many lines match each pattern (-1: at least one).
+struct XboardCase {
+  const char* name;
+  std::vector<std::string> script;
+  std::vector<std::pair<std::string, int32_t>> expected;
+};
+
+std::vector<std::string> run_xboard(const XboardCase& c) {
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  for (const char* line : {"xboard", "protover 2", "post"}) engine.send(line);
+  for (const std::string& step : c.script) {
+    if (step.rfind("<sleep ", 0) == 0) {
+      engine.read_until([](const std::string&) { return false; }, std::stoi(step.substr(7)) * SLOWDOWN);
+    } else if (step.rfind("<wait ", 0) == 0) {
+      const std::regex re(step.substr(6, step.size() - 7));
+      EXPECT_NE(engine.read_until([&](const std::string& l) { return std::regex_search(l, re); }, REPLY_MS), "")
+          << c.name << ": nothing matched " << step << "\n"
+          << transcript(engine.lines());
+    } else {
+      engine.send(step);
+    }
+  }
+  engine.send("ping 9");
+  EXPECT_NE(engine.read_starting_with("pong 9", REPLY_MS), "") << c.name;
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0) << c.name;
+  return engine.lines();
+}
+
+// An analysis goes on deepening past the mate it has found.
+TEST(XboardAnalysis, AnAnalysisGoesOnPastAMate) {
+  const XboardCase c{"mate in one",
+                     {"setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "analyze", "<wait ^6 100001 >", "exit"},
+                     {{"^1 100001 .* d1d8 $", 1}, {"^6 100001 .* d1d8 $", 1}, {"^-?[0-9]+ +-", 0}}};
+  const std::vector<std::string> lines = run_xboard(c);
+  for (const auto& [pattern, count] : c.expected)
+    EXPECT_EQ(count_matching(lines, pattern), count) << pattern << "\n" << transcript(lines);
+}
 
 // ---- The variations of the thinking lines ---------------------------------
 

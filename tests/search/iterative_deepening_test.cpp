@@ -3,6 +3,7 @@
 // helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,54 @@ SearchResult search_with(const char* fen, const SearchLimits& limits, RecordingR
   load_search_position(game);
   return test_engine().search(game.side_to_move, game.root_moves, limits, game.search_position,
                               game.repetitions.data(), reporter);
+}
+
+// An analysis goes on deepening where a search that plays its move stops:
+// past a mate (the one above stops at depth 1), with a single legal move
+// (searched to depth 2 otherwise), and with the other lines of a search of
+// several lines, which a mate on the first line used to leave at depth 1.
+TEST(IterativeDeepening, AnAnalysisDeepensToItsDepthLimit) {
+  const struct {
+    const char* fen;
+    int32_t pv_lines;
+    int32_t depth_limit;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1, 6},
+      {"6k1/8/8/8/8/8/6P1/r6K w - - 0 1", 1, 7},
+      {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 3, 5},
+  };
+  for (const auto& c : cases) {
+    SearchLimits limits;
+    limits.analysis = true;
+    limits.depth_limit = c.depth_limit;
+    limits.pv_lines = c.pv_lines;
+    RecordingReporter reporter;
+    const SearchResult result = search_with(c.fen, limits, reporter);
+    EXPECT_EQ(result.depth, c.depth_limit) << c.fen;
+    // Every line is seen at the last depth.
+    for (int32_t line = 1; line <= c.pv_lines; ++line)
+      EXPECT_TRUE(std::any_of(reporter.lines.begin(), reporter.lines.end(),
+                              [&](const ThinkingReport& r) { return r.depth == c.depth_limit && r.line == line; }))
+          << c.fen << " line " << line;
+  }
+}
+
+// Past a mate the iterations search with the whole window: the mate in one
+// keeps its score at every depth.
+TEST(IterativeDeepening, AnAnalysisKeepsTheMateScoreAtEveryDepth) {
+  SearchLimits limits;
+  limits.analysis = true;
+  limits.depth_limit = 6;
+  RecordingReporter reporter;
+  const SearchResult result = search_with("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", limits, reporter);
+  EXPECT_EQ(result.score, 32699);
+  EXPECT_EQ(format_move(result.best), "d1d8");
+  std::vector<int32_t> depths;
+  for (const ThinkingReport& r : reporter.lines) {
+    EXPECT_EQ(r.score, 32699) << r.depth;
+    if (depths.empty() || depths.back() != r.depth) depths.push_back(r.depth);
+  }
+  EXPECT_EQ(depths, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
 // The moves of a reported line, played from fen in a Game of their own:
