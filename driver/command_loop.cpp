@@ -19,8 +19,10 @@
 #include "driver/search_thread.h"
 #include "driver/startup.h"
 #include "driver/thinking_output.h"
+#include "platform/clock.h"
 #include "platform/console_input.h"
 #include "platform/output.h"
+#include "search/node_search.h"
 
 namespace {
 
@@ -74,6 +76,28 @@ int32_t saturate(int64_t v) {
 
 // After an action: read the next line, run GO, or end the program.
 enum class Next { READ, GO, QUIT };
+
+// GO. An analysis of a position whose side to move has no legal move runs
+// no search: the interface is told the finished game's score once (mated,
+// or 0 for a stalemate), and the status line describes that position from
+// then on, until the next GO or EXIT.
+void go(Engine& engine, XboardState& state) {
+  start_search(engine, state);
+  state.finished_analysis_since.reset();
+  if (engine.searching() || state.analyze_mode.load() == 0 || state.illegal_position) return;
+  const int32_t outcome = no_move_outcome(engine.game);
+  if (outcome == PLAY_OK) return;
+  state.finished_analysis_since = tick_ms();
+  state.reporter.finished_game(outcome == PLAY_MATE ? -MATE_SCORE : 0);
+}
+
+// Whether the status line is that of an analysis of a position without a
+// legal move: one has begun, and the position is still such a one (WHITE
+// and BLACK may have changed the side to move since).
+bool analysing_finished_game(const Engine& engine, const XboardState& state) {
+  return state.finished_analysis_since.has_value() && state.analyze_mode.load() != 0 && !engine.searching() &&
+         no_move_outcome(engine.game) != PLAY_OK;
+}
 
 // What every action works on: the engine, the front end's state, and the
 // input the loop reads (edit mode reads its own lines from it).
@@ -150,6 +174,7 @@ Next do_clock(Session& s, const CommandLine& line) {
 Next do_exit(Session& s, const CommandLine&) {
   stop_search(s.engine);
   s.state.analyze_mode.exchange(0);
+  s.state.finished_analysis_since.reset();
   return Next::READ;
 }
 
@@ -234,7 +259,10 @@ Next do_analyze(Session& s, const CommandLine&) {
 }
 
 Next do_stat01(Session& s, const CommandLine&) {
-  print_stat01(s.engine);
+  if (analysing_finished_game(s.engine, s.state))
+    print_finished_stat01(*s.state.finished_analysis_since);
+  else
+    print_stat01(s.engine);
   return Next::READ;
 }
 
@@ -245,6 +273,7 @@ Next do_stat01(Session& s, const CommandLine&) {
 // interface's clock would run out.
 void judge_setup(Session& s, bool refused) {
   s.state.side_from_fen = false;
+  s.state.finished_analysis_since.reset();
   s.state.illegal_position = refused || position_problem(s.engine.game) != nullptr;
   if (s.state.illegal_position) output_text("tellusererror Illegal position\n");
 }
@@ -494,11 +523,13 @@ void handle_typed_move(Session& s, const std::string& upper) {
   log_move(game, move, 0);
   const int32_t code = play_move(game, move);
   if (code != 0) report_outcome(game, code, printable_echo(upper));
-  // Illegal moves, mate and stalemate end here; after a draw claim the game
+  // Illegal moves end here, and so do mate and stalemate, except in an
+  // analysis, which shows the finished game; after a draw claim the game
   // goes on.
-  if (code >= 0 && code != PLAY_MATE && code != PLAY_STALEMATE && code != PLAY_NEEDS_PROMOTION_PIECE &&
-      s.state.force_mode == 0)
-    start_search(s.engine, s.state);
+  const bool finished = code == PLAY_MATE || code == PLAY_STALEMATE;
+  if (code >= 0 && code != PLAY_NEEDS_PROMOTION_PIECE && s.state.force_mode == 0 &&
+      (!finished || s.state.analyze_mode.load() != 0))
+    go(s.engine, s.state);
 }
 
 }  // namespace
@@ -601,7 +632,7 @@ int run_command_loop(Engine& engine, XboardState& state, std::FILE* input, const
       continue;
     }
     if (upper == "GO") {
-      start_search(engine, state);
+      go(engine, state);
       continue;
     }
     const CommandLine line{upper, original};
@@ -617,7 +648,7 @@ int run_command_loop(Engine& engine, XboardState& state, std::FILE* input, const
     }
     const Next next = found->action(session, line);
     if (next == Next::QUIT) return 0;
-    if (next == Next::GO) start_search(engine, state);
+    if (next == Next::GO) go(engine, state);
   }
   stop_search(engine);
   return 0;

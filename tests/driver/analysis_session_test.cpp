@@ -1,7 +1,8 @@
 // Analysis and thinking lines through the real process, the way an
-// interface drives the engine: an analysis that goes on past a mate, and the
-// variations of the thinking lines, which must be legal move by move and
-// rarely shorter than three moves.
+// interface drives the engine: xboard's analysis of a finished game (mated
+// or stalemated), an analysis that goes on past a mate, and the variations
+// of the thinking lines, which must be legal move by move and rarely shorter
+// than three moves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +76,60 @@ std::vector<std::string> run_xboard(const XboardCase& c) {
   engine.send("quit");
   EXPECT_EQ(engine.finish(REPLY_MS), 0) << c.name;
   return engine.lines();
+}
+
+// The stat01 times (centiseconds) of the lines given, in order.
+std::vector<int32_t> stat01_times(const std::vector<std::string>& lines) {
+  std::vector<int32_t> times;
+  static const std::regex STAT01("^stat01: ([0-9]+) ");
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (std::regex_search(line, m, STAT01)) times.push_back(std::stoi(m[1]));
+  }
+  return times;
+}
+
+// xboard's analysis of a position whose side to move has no legal move: no
+// search, the finished game's line once (mated: -100000, xboard's "mated in
+// 0"; stalemated: 0), and every "." describes that position: no nodes, no
+// depth, no moves, and the time since its analysis began, whatever search
+// ran before.
+TEST(XboardAnalysis, AFinishedGameIsShownOnceAndDescribedByEachStatusLine) {
+  const std::string mated_line = "^0 -100000 +0 +0 $";
+  const std::string stalemate_line = "^0 +0 +0 +0 $";
+  const std::string finished_status = "^stat01: [0-9]+ 0 0 0 0$";
+  const std::string any_thinking = "^[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ ";
+  const XboardCase cases[] = {
+      {"a mated position set up",
+       {"setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "analyze", ".", "<wait ^stat01>", "<sleep 300>", ".", "exit"},
+       {{mated_line, 1}, {any_thinking, 1}, {finished_status, 2}, {"^move ", 0}}},
+      {"a stalemate set up after a search",
+       {"new", "analyze", "<wait ^4 >", "exit", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "analyze", ".",
+        "<wait ^stat01>", "<sleep 300>", ".", "exit"},
+       {{stalemate_line, 1}, {finished_status, 2}}},
+      {"a mate played in the analysis, then taken back",
+       {"setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "analyze", "<wait ^2 >", "d1d8", "<wait ^0 -100000 >", ".",
+        "<wait ^stat01>", "<sleep 300>", ".", "undo", "<wait ^3 100001 >", ".", "exit"},
+       {{"^1-0 \\{White mates\\}$", 1}, {mated_line, 1}, {finished_status, 2},
+        {"^stat01: [0-9]+ [1-9][0-9]* [0-9]+ [0-9]+ 20 ([a-h][1-8]){2}$", 1}}},
+  };
+  for (const XboardCase& c : cases) {
+    const std::vector<std::string> lines = run_xboard(c);
+    for (const auto& [pattern, count] : c.expected) {
+      if (count < 0)
+        EXPECT_GT(count_matching(lines, pattern), 0) << c.name << ": " << pattern << "\n" << transcript(lines);
+      else
+        EXPECT_EQ(count_matching(lines, pattern), count) << c.name << ": " << pattern << "\n" << transcript(lines);
+    }
+    // The two status lines of the finished game: the first as its analysis
+    // begins, the second 300 ms later.
+    std::vector<int32_t> times;
+    for (const std::string& line : lines)
+      if (std::regex_search(line, std::regex(finished_status))) times.push_back(stat01_times({line}).front());
+    ASSERT_EQ(times.size(), 2u) << c.name;
+    EXPECT_LE(times[0], 20 * SLOWDOWN) << c.name;
+    EXPECT_GE(times[1] - times[0], 29) << c.name;
+  }
 }
 
 // An analysis goes on deepening past the mate it has found.
