@@ -49,20 +49,22 @@ bool has_legal_move(const MoveList& list) {
 }
 
 // After a search of depth d: the reply the engine expects and its answer
-// come from the principal variation, which is then shifted so that it
-// begins with the engine's expected next move.
+// come from the line it expects (the principal variation, or the line shown
+// when that holds the move alone); the principal variation is then shifted
+// so that it begins with the engine's expected next move.
 void after_search_bookkeeping(Game& game, SearchWorker& w, int32_t d) {
   game.ponder_time = 0;
   game.ponder_score = NO_GUESS;
   game.ponder_depth = d - 1;
   game.ponder_reply = 0;
   game.ponder_move = 0;
+  const PvLine expected = expected_line(w);
+  if (expected[0] != 0 && expected[1] != 0) {
+    game.ponder_move = expected[1] & MOVE_MASK;
+    if (expected[2] != 0) game.ponder_reply = expected[2] & MOVE_MASK;
+  }
   LockGuard guard(w.pv_lock);
   PvLine& stored_pv = w.stored_pv;
-  if (stored_pv[0] != 0 && stored_pv[1] != 0) {
-    game.ponder_move = stored_pv[1] & MOVE_MASK;
-    if (stored_pv[2] != 0) game.ponder_reply = stored_pv[2] & MOVE_MASK;
-  }
   for (int32_t shift = 0; shift < 2 && (stored_pv[0] & MOVE_MASK) != 0; ++shift) {
     for (int32_t i = 0; i < PV_LENGTH - 1 && stored_pv[i] != 0; ++i) stored_pv[i] = stored_pv[i + 1];
     stored_pv[PV_LENGTH - 1] = 0;

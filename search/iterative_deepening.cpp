@@ -295,6 +295,13 @@ void move_to_front(Move move, MoveList& list) {
 
 void publish_pv(SearchWorker& w) { publish_line(w, chain_pv(w)); }
 
+PvLine expected_line(const SearchWorker& w) {
+  LockGuard guard(w.pv_lock);
+  const bool move_alone = w.stored_pv[0] != 0 && w.stored_pv[1] == 0;
+  if (move_alone && (w.display_pv[0] & MOVE_MASK) == (w.stored_pv[0] & MOVE_MASK)) return w.display_pv;
+  return w.stored_pv;
+}
+
 void clear_pv(SearchWorker& w) {
   {
     LockGuard guard(w.pv_lock);
@@ -741,10 +748,8 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
   root_list = w.root_moves;
   lift_restriction(root_list, left_out);
   result.best = root_list[0] & MOVE_MASK;
-  {
-    LockGuard guard(w.pv_lock);
-    if (w.stored_pv[0] != 0) result.reply = w.stored_pv[1] & MOVE_MASK;
-  }
+  const PvLine expected = expected_line(w);
+  if (expected[0] != 0) result.reply = expected[1] & MOVE_MASK;
   result.score = score_found;
   result.depth = depth_found;
   result.nodes = shared.total_nodes();

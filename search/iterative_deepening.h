@@ -61,6 +61,11 @@ void move_to_front(Move move, MoveList& list);
 void publish_pv(SearchWorker& w);
 // Clears the stored variation and the head of every chain.
 void clear_pv(SearchWorker& w);
+// The line the engine expects to be played from the root of its last
+// search: the stored variation; or, where that holds the best move alone (a
+// search cut short before a new best move was confirmed), the line shown
+// for that move, which goes on with the reply that refuted it before.
+PvLine expected_line(const SearchWorker& w);
 // Plants the worker's stored principal variation into the transposition
 // table as move-only entries, from `position` with `side` to move, so that
 // the next iteration searches it first.

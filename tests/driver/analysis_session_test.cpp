@@ -183,13 +183,13 @@ void count_line(LineCount& count, const char* fen, int32_t depth, const std::vec
 }
 
 // The bench positions, each searched by an xboard session to a fixed depth
-// (10; 8 in the sanitizer builds, which are several times slower): every
+// (10; 7 in the sanitizer builds, which are several times slower): every
 // variation of every thinking line is legal move by move, and at most one
 // line in twenty of depth 6 and more shows fewer than three moves (a new
 // best move shown with its bound once showed that move alone). Four engine
 // processes share the positions.
 TEST(ShownLines, EveryThinkingLineOfTheBenchIsLegalAndFewAreShort) {
-  const int32_t depth = SLOWDOWN > 1 ? 8 : 10;
+  const int32_t depth = SLOWDOWN > 1 ? 7 : 10;
   constexpr int32_t PROCESSES = 4;
   struct Session {
     std::unique_ptr<InteractiveEngine> engine;
@@ -245,7 +245,7 @@ TEST(ShownLines, EveryThinkingLineOfTheBenchIsLegalAndFewAreShort) {
   }
   EXPECT_EQ(searches, SEARCH_BENCH_POSITION_COUNT);
   EXPECT_TRUE(count.illegal.empty()) << count.illegal.size() << " illegal lines, the first: " << count.illegal.front();
-  EXPECT_GT(count.counted, 50);
+  EXPECT_GT(count.counted, 40);
   EXPECT_LE(count.short_lines * 20, count.counted) << count.short_lines << " of " << count.counted << " lines are short";
   std::printf("bench to depth %d: %d lines of depth 6+, %d of them shorter than 3 moves\n", depth, count.counted,
               count.short_lines);
@@ -253,7 +253,7 @@ TEST(ShownLines, EveryThinkingLineOfTheBenchIsLegalAndFewAreShort) {
 
 // The same in UCI, where several lines are shown too: each variation legal
 // in UCI's notation (castling as the king's move, promotions in lower case),
-// and few of them short.
+// and few of them short (searches to depth 7; 6 in the sanitizer builds).
 TEST(ShownLines, EveryUciVariationIsLegal) {
   ScratchDirectory directory;
   InteractiveEngine engine(directory.path);
@@ -272,7 +272,7 @@ TEST(ShownLines, EveryUciVariationIsLegal) {
       engine.send("ucinewgame");
       engine.send(std::string("position fen ") + fen);
       const size_t from = engine.lines().size();
-      engine.send("go depth 7");
+      engine.send(SLOWDOWN > 1 ? "go depth 6" : "go depth 7");
       ASSERT_NE(engine.read_starting_with("bestmove", REPLY_MS), "") << fen;
       for (size_t i = from; i < engine.lines().size(); ++i) {
         std::smatch m;

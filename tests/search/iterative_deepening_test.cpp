@@ -278,4 +278,34 @@ TEST(PrincipalVariation, PublishedFromTheFirstChainAndClearedWithIt) {
   for (int32_t k = 1; k <= PV_MAX_PLY; ++k) EXPECT_EQ(w.pv.chain(k)->move, 0u);
 }
 
+// The line the engine expects (for pondering and UCI's ponder move): the
+// stored variation, unless that holds the move alone and the line shown for
+// the same move goes on.
+TEST(PrincipalVariation, TheExpectedLineIsTheShownOneWhereTheStoredHoldsTheMoveAlone) {
+  const Move e4 = 0x0000071C, e5 = 0x00000934, nf3 = 0x00000546, d4 = 0x000006DB;
+  const struct {
+    std::vector<Move> stored, shown, expected;
+  } cases[] = {
+      {{e4}, {e4, e5, nf3}, {e4, e5, nf3}},
+      {{e4, e5}, {e4, e5, nf3}, {e4, e5}},
+      {{e4}, {d4, e5}, {e4}},
+      {{}, {e4, e5}, {}},
+  };
+  SearchWorker& w = search_test::main_worker();
+  const auto line_of = [](const std::vector<Move>& moves) {
+    PvLine line = {};
+    for (size_t i = 0; i < moves.size(); ++i) line[i] = moves[i];
+    return line;
+  };
+  for (const auto& c : cases) {
+    {
+      LockGuard guard(w.pv_lock);
+      w.stored_pv = line_of(c.stored);
+      w.display_pv = line_of(c.shown);
+    }
+    EXPECT_EQ(expected_line(w), line_of(c.expected)) << c.stored.size() << " " << c.shown.size();
+  }
+  clear_pv(w);
+}
+
 }  // namespace
