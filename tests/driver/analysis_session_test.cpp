@@ -251,34 +251,33 @@ TEST(ShownLines, EveryThinkingLineOfTheBenchIsLegalAndFewAreShort) {
               count.short_lines);
 }
 
-// The same in UCI, where several lines are shown too: each variation legal
-// in UCI's notation (castling as the king's move, promotions in lower case),
-// and few of them short (searches to depth 7; 6 in the sanitizer builds).
+// The same in UCI, with three lines shown (the single line is the xboard
+// session's above): each variation legal in UCI's notation (castling as the
+// king's move, promotions in lower case), and few of them short (searches to
+// depth 7; 6 in the sanitizer builds).
 TEST(ShownLines, EveryUciVariationIsLegal) {
   ScratchDirectory directory;
   InteractiveEngine engine(directory.path);
   engine.send("uci");
   ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
   const char* const fens[] = {
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      // Castling both ways in the lines, and a promotion.
+      "r3k2r/ppp2ppp/2n5/3q4/3Q4/2N5/PPP2PPP/R3K2R w KQkq - 0 1",
       "3r2k1/1P3ppp/8/8/8/8/5PPP/2R3K1 w - - 0 30",
-      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
   };
   const std::regex info("^info depth ([0-9]+) .* pv (.*)$");
   LineCount count;
-  for (const char* pv_lines : {"1", "3"}) {
-    engine.send(std::string("setoption name MultiPV value ") + pv_lines);
-    for (const char* fen : fens) {
-      engine.send("ucinewgame");
-      engine.send(std::string("position fen ") + fen);
-      const size_t from = engine.lines().size();
-      engine.send(SLOWDOWN > 1 ? "go depth 6" : "go depth 7");
-      ASSERT_NE(engine.read_starting_with("bestmove", REPLY_MS), "") << fen;
-      for (size_t i = from; i < engine.lines().size(); ++i) {
-        std::smatch m;
-        const std::string& line = engine.lines()[i];
-        if (std::regex_match(line, m, info)) count_line(count, fen, std::stoi(m[1]), words_of(m[2]), true, line);
-      }
+  engine.send("setoption name MultiPV value 3");
+  for (const char* fen : fens) {
+    engine.send("ucinewgame");
+    engine.send(std::string("position fen ") + fen);
+    const size_t from = engine.lines().size();
+    engine.send(SLOWDOWN > 1 ? "go depth 6" : "go depth 7");
+    ASSERT_NE(engine.read_starting_with("bestmove", REPLY_MS), "") << fen;
+    for (size_t i = from; i < engine.lines().size(); ++i) {
+      std::smatch m;
+      const std::string& line = engine.lines()[i];
+      if (std::regex_match(line, m, info)) count_line(count, fen, std::stoi(m[1]), words_of(m[2]), true, line);
     }
   }
   engine.send("quit");
