@@ -59,14 +59,18 @@ void destroy_game(Game& game) {
   game.repetitions.shrink_to_fit();
 }
 
-void load_search_position(Game& game) {
-  Position& p = game.search_position;
+namespace {
+// The Game's men and castling rights, into a Position.
+void load_men(const Game& game, Position& p) {
   std::memcpy(p.square, game.square, sizeof p.square);
   std::memcpy(p.board, game.board, sizeof p.board);
   std::memcpy(p.type, game.type, sizeof p.type);
   std::memcpy(p.castling, game.castling, sizeof p.castling);
   std::memcpy(p.value, game.value, sizeof p.value);
 }
+}  // namespace
+
+void load_search_position(Game& game) { load_men(game, game.search_position); }
 
 void store_search_position(Game& game) {
   const Position& p = game.search_position;
@@ -219,6 +223,22 @@ int32_t play_move(Game& game, Move typed) {
       game_rep_update(game.repetitions.data(), game.side_to_move, irreversible, game.search_position);
   if (count == 3) return PLAY_REPETITION;
   if (count == 100) return PLAY_FIFTY_MOVES;
+  return PLAY_OK;
+}
+
+int32_t no_move_outcome(const Game& game) {
+  if (game.game_over == PLAY_MATE || game.game_over == PLAY_STALEMATE) return game.game_over;
+  if (game.game_over != 0) return PLAY_OK;
+  for (int32_t i = 0; game.root_moves[i] != 0; ++i)
+    if ((game.root_moves[i] & ILLEGAL) == 0) return PLAY_OK;
+  // A null move of the side not to move lists the moves of the side to
+  // move, and tells mate from stalemate.
+  Position p = game.search_position;
+  load_men(game, p);
+  MoveList replies;
+  const Move result = apply_for_side(game.side_to_move ^ 1, &replies, 0, p);
+  if (result & MATE) return PLAY_MATE;
+  if (result & STALEMATE) return PLAY_STALEMATE;
   return PLAY_OK;
 }
 

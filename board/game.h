@@ -115,6 +115,10 @@ bool set_side_to_move(Game& game, int32_t side);
 void set_start_position(Game& game, Position& position);
 int32_t play_move(Game& game, Move move);
 int32_t undo_move(Game& game);
+// Why the side to move has no legal move: PLAY_MATE when it is in check,
+// PLAY_STALEMATE when it is not. PLAY_OK when it has a move, and for a
+// position that is no legal one (a set-up marked over with code 1).
+int32_t no_move_outcome(const Game& game);
 
 // Whether the game is one of standard chess, or of Chess960 begun from the
 // standard arrangement: the only games the opening book may answer.

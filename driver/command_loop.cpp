@@ -20,8 +20,10 @@
 #include "driver/search_thread.h"
 #include "driver/startup.h"
 #include "driver/thinking_output.h"
+#include "platform/clock.h"
 #include "platform/console_input.h"
 #include "platform/output.h"
+#include "search/node_search.h"
 
 namespace {
 
@@ -75,6 +77,28 @@ int32_t saturate(int64_t v) {
 
 // After an action: read the next line, run GO, or end the program.
 enum class Next { READ, GO, QUIT };
+
+// GO in a position the engine accepts. An analysis of a position whose side
+// to move has no legal move runs no search: the interface is told the
+// finished game's score once (mated, or 0 for a stalemate), and the status
+// line describes that position from then on, until the next GO or EXIT.
+void search_or_show_finished_game(Engine& engine, XboardState& state) {
+  start_search(engine, state);
+  state.finished_analysis_since.reset();
+  if (engine.searching() || state.analyze_mode.load() == 0 || state.illegal_position) return;
+  const int32_t outcome = no_move_outcome(engine.game);
+  if (outcome == PLAY_OK) return;
+  state.finished_analysis_since = tick_ms();
+  state.reporter.finished_game(outcome == PLAY_MATE ? -MATE_SCORE : 0);
+}
+
+// Whether the status line is that of an analysis of a position without a
+// legal move: one has begun, and the position is still such a one (WHITE
+// and BLACK may have changed the side to move since).
+bool analysing_finished_game(const Engine& engine, const XboardState& state) {
+  return state.finished_analysis_since.has_value() && state.analyze_mode.load() != 0 && !engine.searching() &&
+         no_move_outcome(engine.game) != PLAY_OK;
+}
 
 // What every action works on: the engine, the front end's state, and the
 // input the loop reads (edit mode reads its own lines from it).
@@ -151,6 +175,7 @@ Next do_clock(Session& s, const CommandLine& line) {
 Next do_exit(Session& s, const CommandLine&) {
   stop_search(s.engine);
   s.state.analyze_mode.exchange(0);
+  s.state.finished_analysis_since.reset();
   return Next::READ;
 }
 
@@ -253,7 +278,10 @@ Next do_analyze(Session& s, const CommandLine&) {
 }
 
 Next do_stat01(Session& s, const CommandLine&) {
-  print_stat01(s.engine);
+  if (analysing_finished_game(s.engine, s.state))
+    print_finished_stat01(*s.state.finished_analysis_since);
+  else
+    print_stat01(s.engine);
   return Next::READ;
 }
 
@@ -276,6 +304,7 @@ void refuse_position(Session& s, std::string reason) {
 // man out (empty when it did not).
 void judge_setup(Session& s, const std::string& refusal) {
   s.state.side_from_fen = false;
+  s.state.finished_analysis_since.reset();
   s.state.illegal_position = false;
   s.state.illegal_reason.clear();
   if (!refusal.empty())
@@ -290,7 +319,7 @@ void go(Session& s) {
   if (s.state.illegal_position)
     tell_illegal_position(s);
   else
-    start_search(s.engine, s.state);
+    search_or_show_finished_game(s.engine, s.state);
 }
 
 // PLAYOTHER: the engine leaves force mode and plays the side not to move; it
@@ -554,11 +583,13 @@ void handle_typed_move(Session& s, const std::string& upper) {
   log_move(game, move, 0);
   const int32_t code = play_move(game, move);
   if (code != 0) report_outcome(game, code, printable_echo(upper));
-  // Illegal moves, mate and stalemate end here; after a draw claim the game
+  // Illegal moves end here, and so do mate and stalemate, except in an
+  // analysis, which shows the finished game; after a draw claim the game
   // goes on.
-  if (code >= 0 && code != PLAY_MATE && code != PLAY_STALEMATE && code != PLAY_NEEDS_PROMOTION_PIECE &&
-      s.state.force_mode == 0)
-    start_search(s.engine, s.state);
+  const bool finished = code == PLAY_MATE || code == PLAY_STALEMATE;
+  if (code >= 0 && code != PLAY_NEEDS_PROMOTION_PIECE && s.state.force_mode == 0 &&
+      (!finished || s.state.analyze_mode.load() != 0))
+    search_or_show_finished_game(s.engine, s.state);
 }
 
 }  // namespace

@@ -49,20 +49,22 @@ bool has_legal_move(const MoveList& list) {
 }
 
 // After a search of depth d: the reply the engine expects and its answer
-// come from the principal variation, which is then shifted so that it
-// begins with the engine's expected next move.
+// come from the line it expects (the principal variation, or the line shown
+// when that holds the move alone); the principal variation is then shifted
+// so that it begins with the engine's expected next move.
 void after_search_bookkeeping(Game& game, SearchWorker& w, int32_t d) {
   game.ponder_time = 0;
   game.ponder_score = NO_GUESS;
   game.ponder_depth = d - 1;
   game.ponder_reply = 0;
   game.ponder_move = 0;
+  const PvLine expected = expected_line(w);
+  if (expected[0] != 0 && expected[1] != 0) {
+    game.ponder_move = expected[1] & MOVE_MASK;
+    if (expected[2] != 0) game.ponder_reply = expected[2] & MOVE_MASK;
+  }
   LockGuard guard(w.pv_lock);
   PvLine& stored_pv = w.stored_pv;
-  if (stored_pv[0] != 0 && stored_pv[1] != 0) {
-    game.ponder_move = stored_pv[1] & MOVE_MASK;
-    if (stored_pv[2] != 0) game.ponder_reply = stored_pv[2] & MOVE_MASK;
-  }
   for (int32_t shift = 0; shift < 2 && (stored_pv[0] & MOVE_MASK) != 0; ++shift) {
     for (int32_t i = 0; i < PV_LENGTH - 1 && stored_pv[i] != 0; ++i) stored_pv[i] = stored_pv[i + 1];
     stored_pv[PV_LENGTH - 1] = 0;
@@ -80,7 +82,7 @@ void search_thread(Engine& engine, XboardState& state) {
   Game& game = engine.game;
   // An analysis searches the position itself, even where the book knows it.
   const bool analysing = state.analyze_mode.load() != 0;
-  const SearchResult found = think(engine, state.reporter, !analysing);
+  const SearchResult found = think(engine, state.reporter, analysing);
   if (!analysing && found.best != 0) {
     const Move move = found.best;
     log_move(game, move, 1, &engine.main_worker());
@@ -136,12 +138,13 @@ void start_search(Engine& engine, XboardState& state) {
 
 void stop_search(Engine& engine) { engine.stop(); }
 
-SearchResult think(Engine& engine, SearchReporter& reporter, bool consult_book) {
+SearchResult think(Engine& engine, SearchReporter& reporter, bool analysing) {
   Game& game = engine.game;
   if (game.game_over != 0) return SearchResult{};
   SearchLimits limits;
   limits.depth_limit = game.depth_limit;
-  if (consult_book && plays_standard_arrangement(game))
+  limits.analysis = analysing;
+  if (!analysing && plays_standard_arrangement(game))
     limits.book = [&game](MoveList& list, const Position& position) { return book_probe(game, list, position); };
 
   // The opponent played the move the engine expected.

@@ -27,10 +27,11 @@ void start_search(Engine& engine, XboardState& state);
 void stop_search(Engine& engine);
 
 // Searches the Game's position for the side to move, after asking the
-// opening book when consult_book is set; the result's best move is 0 when
-// the game is over. Reuses the ponder search when the opponent played the
-// predicted move.
-SearchResult think(Engine& engine, SearchReporter& reporter, bool consult_book = true);
+// opening book; the result's best move is 0 when the game is over. Reuses
+// the ponder search when the opponent played the predicted move. An
+// analysis does not ask the book, and deepens until it is stopped, past a
+// mate too (SearchLimits::analysis).
+SearchResult think(Engine& engine, SearchReporter& reporter, bool analysing = false);
 // The resign rule, applied to the Game's counters after the engine's move
 // with score s was played: returns RESIGN_CODE when the engine gives up,
 // else 0. A book move leaves the counters alone; so does a search without

@@ -55,6 +55,16 @@ void XboardReporter::book_move(Move move, uint32_t elapsed_ms) {
   output_text(thinking_line(BOOK_LINE_DEPTH, 0, 0, elapsed_ms / MILLISECONDS_PER_CENTISECOND, pv));
 }
 
+void XboardReporter::finished_game(int32_t score) {
+  if (post_enabled.load(std::memory_order_relaxed) == 0) return;
+  output_text(thinking_line(0, score, 0, 0, PvLine{}));
+}
+
+void print_finished_stat01(uint32_t since) {
+  const uint32_t centiseconds = (tick_ms() - since) / MILLISECONDS_PER_CENTISECOND;
+  output_format("stat01: %d 0 0 0 0\n", static_cast<int32_t>(centiseconds));
+}
+
 void print_stat01(const Engine& engine) {
   // Read without the search's cooperation: the values may mix two moments.
   const SearchWorker& w = engine.main_worker();

@@ -20,6 +20,11 @@ class XboardReporter final : public SearchReporter {
  public:
   void thinking(const ThinkingReport& report) override;
   void book_move(Move move, uint32_t elapsed_ms) override;
+  // An analysis of a position whose side to move has no legal move, which
+  // no search is run for: the line of the finished game, depth 0 with its
+  // score (-MATE_SCORE for the side mated, which xboard shows as mated now,
+  // 0 for a stalemate), no time, no nodes and no moves.
+  void finished_game(int32_t score);
 
   // Thinking output on (POST) or off (NOPOST).
   std::atomic<int32_t> post_enabled{0};
@@ -37,3 +42,7 @@ std::string thinking_line(int32_t depth, int32_t score, uint64_t nodes, uint32_t
 // Prints the stat01 line of the engine's search under way (or its last),
 // whatever post_enabled says.
 void print_stat01(const Engine& engine);
+// The stat01 line of the analysis of a position without a legal move: the
+// centiseconds since that analysis began at `since` (a tick_ms value), no
+// nodes, depth 0, no moves and no move under way.
+void print_finished_stat01(uint32_t since);

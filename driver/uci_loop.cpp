@@ -246,6 +246,7 @@ class UciSession {
     SearchLimits limits;
     limits.deadline_clock = true;
     limits.pv_lines = settings_.pv_lines;
+    limits.analysis = go.infinite;
     if (go.depth != 0) limits.depth_limit = static_cast<int32_t>(std::clamp<int64_t>(go.depth, 1, NO_DEPTH_LIMIT));
     if (go.nodes != 0) limits.max_nodes = static_cast<uint64_t>(std::max<int64_t>(go.nodes, 1));
     if (go.mate > 0) limits.mate_moves = static_cast<int32_t>(std::min(go.mate, MOST_MATE_MOVES));

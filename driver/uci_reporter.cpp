@@ -12,6 +12,11 @@ namespace {
 constexpr int32_t SCORE_UNITS_PER_CENTIPAWN = 4;
 constexpr uint32_t ROOT_MOVE_LINE_INTERVAL_MS = 1000;
 constexpr uint64_t MILLISECONDS_PER_SECOND = 1000;
+// A new best move is shown with the bound its null-window search gave, and
+// again with its score once that is confirmed. Interfaces list each line as
+// a row of its own: in a short search the bound lines would flood the list,
+// so they come only once the search has run this long.
+constexpr uint32_t BOUND_LINES_AFTER_MS = 1000;
 }  // namespace
 
 std::string uci_score(int32_t score, int32_t bound) {
@@ -55,7 +60,13 @@ std::string uci_info_line(const ThinkingReport& r, const UciCastling& castling) 
   return line;
 }
 
-void UciReporter::thinking(const ThinkingReport& report) { output_text(uci_info_line(report, castling_)); }
+bool uci_shows(const ThinkingReport& report) {
+  return report.bound == SCORE_EXACT || report.elapsed_ms >= BOUND_LINES_AFTER_MS;
+}
+
+void UciReporter::thinking(const ThinkingReport& report) {
+  if (uci_shows(report)) output_text(uci_info_line(report, castling_));
+}
 
 void UciReporter::book_move(Move, uint32_t) { output_text("info string book move\n"); }
 

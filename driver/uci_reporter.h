@@ -1,7 +1,8 @@
 // The lines the UCI front end shows of a search: an info line wherever the
 // search reports progress (depth, selective depth, line number, score,
-// nodes, speed, the table's fill, tablebase hits, time and variation), the
-// root move under way once a second, and the book move.
+// nodes, speed, the table's fill, tablebase hits, time and variation; a
+// score that is only a bound not in the first second), the root move under
+// way once a second, and the book move.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ std::string uci_score(int32_t score, int32_t bound);
 // tbhits T time MS pv M1 M2 ..." for one report, castling written as
 // `castling` says.
 std::string uci_info_line(const ThinkingReport& report, const UciCastling& castling = UciCastling{});
+
+// Whether a report gets its info line: always with an exact score; with a
+// bound only once the search has run a second.
+bool uci_shows(const ThinkingReport& report);
 
 class UciReporter final : public SearchReporter {
  public:

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "driver/thinking_output.h"
@@ -31,4 +32,8 @@ struct XboardState {
   // SETBOARD gave the side to move: WHITE and BLACK then give the engine
   // its colour alone, until the next set-up or NEW.
   bool side_from_fen = false;
+  // When the analysis of a position whose side to move has no legal move
+  // (mated or stalemated) began, a tick_ms value: no search runs for it, and
+  // the status line describes that position. Empty when there is none.
+  std::optional<uint32_t> finished_analysis_since;
 };

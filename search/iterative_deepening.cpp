@@ -10,6 +10,7 @@
 #include "search/helper_threads.h"
 #include "search/node_search.h"
 #include "search/search_reporter.h"
+#include "search/shown_line.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
 
@@ -56,14 +57,41 @@ ThinkingReport make_report(const SearchWorker& w, int32_t depth, int32_t score, 
   return report;
 }
 
-// The main worker's thinking line, with the display variation.
-void report_thinking(SearchWorker& w, int32_t depth, int32_t score, int32_t bound, uint64_t start_nodes) {
+// The root the variations start from: its side to move, its position and
+// the root list searched.
+struct SearchRoot {
+  int32_t side;
+  const Position& position;
+  const MoveList& moves;
+};
+
+// A variation of the search at `depth` as the interface is shown it: carried
+// on from the transposition table (which is only read).
+PvLine shown_line(const SearchWorker& w, const SearchRoot& root, int32_t depth, const PvLine& line) {
+  return extend_from_table(w.shared.tt, line, root.side, root.position, root.moves, w.repetitions.data(),
+                           depth + SHOWN_LINE_EXTRA_PLIES);
+}
+
+// The display variation becomes the line shown, which the game log shows too.
+void show_line(SearchWorker& w, const PvLine& shown) {
+  LockGuard guard(w.pv_lock);
+  w.display_pv = shown;
+}
+
+// The main worker's thinking line, with the display variation carried on
+// from the table. reply: the move to show after the root move where the
+// search holds none below it (0: none).
+void report_thinking(SearchWorker& w, const SearchRoot& root, int32_t depth, int32_t score, int32_t bound,
+                     uint64_t start_nodes, Move reply = 0) {
   if (w.reporter == nullptr) return;
   ThinkingReport report = make_report(w, depth, score, bound, start_nodes);
   {
     LockGuard guard(w.pv_lock);
     report.pv = w.display_pv;
   }
+  if (report.pv[0] != 0 && report.pv[1] == 0) report.pv[1] = reply;
+  report.pv = shown_line(w, root, depth, report.pv);
+  show_line(w, report.pv);
   w.reporter->thinking(report);
 }
 
@@ -168,8 +196,9 @@ int32_t count_searchable(const MoveList& list) {
 // tables of a fresh search, and the single reply or the pre-search that
 // orders the moves (a search that goes on from pondering tries the stored
 // variation's move first). Returns the depth at which deepening stops.
-int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Position& position, bool fresh,
+int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Position& position, const SearchLimits& limits,
                      SearchProgress& progress) {
+  const bool fresh = limits.fresh;
   if (fresh) {
     w.ordering.age_history();
     w.ordering.clear_countermoves();
@@ -177,10 +206,12 @@ int32_t prepare_root(SearchWorker& w, int32_t side, MoveList& root_list, Positio
   }
   w.current_root_move.store(0);
 
-  // A single legal move is searched only to depth 2; otherwise the
-  // pre-search orders the moves.
-  if (single_reply(root_list)) return SINGLE_REPLY_MAX_ITERATION;
+  // A single legal move is searched only to depth 2 (an analysis goes on:
+  // it shows what follows the move); otherwise the pre-search orders the
+  // moves. An analysis has no easy move that would end it.
+  if (single_reply(root_list)) return limits.analysis ? MAX_ITERATION : SINGLE_REPLY_MAX_ITERATION;
   progress.easy = root_presearch(w, side, root_list, position);
+  if (limits.analysis) progress.easy = 0;
   if (!fresh) {
     Move first_pv_move;
     {
@@ -264,6 +295,13 @@ void move_to_front(Move move, MoveList& list) {
 
 void publish_pv(SearchWorker& w) { publish_line(w, chain_pv(w)); }
 
+PvLine expected_line(const SearchWorker& w) {
+  LockGuard guard(w.pv_lock);
+  const bool move_alone = w.stored_pv[0] != 0 && w.stored_pv[1] == 0;
+  if (move_alone && (w.display_pv[0] & MOVE_MASK) == (w.stored_pv[0] & MOVE_MASK)) return w.display_pv;
+  return w.stored_pv;
+}
+
 void clear_pv(SearchWorker& w) {
   {
     LockGuard guard(w.pv_lock);
@@ -332,10 +370,11 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
   int32_t depth = limits.start_depth;
 
   SearchProgress progress;
-  const int32_t max_iteration = prepare_root(w, side, root_list, position, fresh, progress);
+  const int32_t max_iteration = prepare_root(w, side, root_list, position, limits, progress);
 
   // The iterations. A helper plants no variation into the shared table: the
   // main worker's is the one to follow.
+  const SearchRoot root{side, position, root_list};
   const uint64_t start_nodes = shared.total_nodes();
   int32_t previous = limits.guess;
   bool first_iteration = true;
@@ -344,10 +383,12 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
     first_iteration = false;
     if (!main)
       while (depth < limits.depth_limit && depth < max_iteration - 1 && helper_skips(w.index, depth)) ++depth;
-    if (depth >= max_iteration || is_mate_score(alpha)) break;
+    if (depth >= max_iteration || (!limits.analysis && is_mate_score(alpha))) break;
 
+    // After a mate score (an analysis goes on past one) the window is the
+    // whole range too: one around the mate would reach past the ends of it.
     int32_t beta;
-    if (previous == -INFINITE_SCORE) {
+    if (previous == -INFINITE_SCORE || is_mate_score(previous)) {
       alpha = -INFINITE_SCORE;
       beta = INFINITE_SCORE;
     } else {
@@ -383,7 +424,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
       publish_pv(w);
       if (main) pv_to_table(w, side, position);
       first_done = true;
-      report_thinking(w, depth, v, SCORE_EXACT, start_nodes);
+      report_thinking(w, root, depth, v, SCORE_EXACT, start_nodes);
       if (main && mate_found_within(alpha, limits.mate_moves)) shared.search_abort.store(1);
 
       bool stopped = main && should_stop(shared, alpha - previous, depth, progress) != 0;
@@ -404,6 +445,12 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
         w.current_root_move.store(candidate & MOVE_MASK);
         w.root_moves_left.store(length - i - 1);
         report_root_move(w, depth, candidate, i - first + 1);
+        // A new best move found with the null window holds no line below
+        // it, and its search leaves the table no move there either (every
+        // reply was refuted): the line shown then goes on with the reply
+        // the table held to it before, the one that refuted it last time.
+        const Move held_reply =
+            w.reporter != nullptr ? table_reply(shared.tt, candidate & MOVE_MASK, side, position, root_list) : 0;
         v = root_move_score(w, side, candidate, 0, depth - 1, alpha, alpha + 1, position);
         if (v > alpha) {
           // A new best move: shown at once, then confirmed with a window.
@@ -413,7 +460,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
           if (main) pv_to_table(w, side, position);
           ++progress.changes;
           ++progress.changes_total;
-          report_thinking(w, depth, v, SCORE_LOWER_BOUND, start_nodes);
+          report_thinking(w, root, depth, v, SCORE_LOWER_BOUND, start_nodes, held_reply);
           const int32_t wide = is_mate_score(alpha) ? INFINITE_SCORE : alpha + window;
           v = root_move_score(w, side, candidate, LEFTMOST, depth - 1, alpha, wide, position);
           if (v >= wide) {
@@ -427,7 +474,7 @@ int32_t search_iterations(SearchWorker& w, int32_t side, MoveList& root_list, co
           publish_pv(w);
           if (main) pv_to_table(w, side, position);
           root_list[i] = with_score(candidate, v);
-          report_thinking(w, depth, v, SCORE_EXACT, start_nodes);
+          report_thinking(w, root, depth, v, SCORE_EXACT, start_nodes);
           if (main && mate_found_within(alpha, limits.mate_moves)) shared.search_abort.store(1);
         }
         if (main && should_stop(shared, alpha - previous, depth, progress) != 0) stopped = true;
@@ -499,17 +546,18 @@ int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_l
   int32_t depth = limits.start_depth;
   int32_t best = 0;  // the best line's score: the running score
   SearchProgress progress;
-  const int32_t max_iteration = prepare_root(w, side, root_list, position, fresh, progress);
+  const int32_t max_iteration = prepare_root(w, side, root_list, position, limits, progress);
   const int32_t wanted =
       std::min(std::min(limits.pv_lines, MOST_PV_LINES), count_searchable(root_list));
 
+  const SearchRoot root{side, position, root_list};
   const uint64_t start_nodes = shared.total_nodes();
   int32_t previous = limits.guess;
   bool first_iteration = true;
   while (shared.search_abort.load(std::memory_order_relaxed) == 0) {
     if (!(fresh && first_iteration)) pv_to_table(w, side, position);
     first_iteration = false;
-    if (depth >= max_iteration || is_mate_score(best)) break;
+    if (depth >= max_iteration || (!limits.analysis && is_mate_score(best))) break;
 
     progress.changes = 0;
     progress.complete = 0;
@@ -581,8 +629,9 @@ int32_t several_lines_iterations(SearchWorker& w, int32_t side, MoveList& root_l
       if (w.reporter != nullptr)
         for (size_t k = 0; k < lines.size(); ++k) {
           ThinkingReport report = make_report(w, depth, lines[k].score, SCORE_EXACT, start_nodes);
-          report.pv = lines[k].pv;
+          report.pv = shown_line(w, root, depth, lines[k].pv);
           report.line = static_cast<int32_t>(k) + 1;
+          if (k == 0) show_line(w, report.pv);
           w.reporter->thinking(report);
         }
       shared.search_abort.fetch_or(should_stop(shared, best - previous, depth, progress));
@@ -692,16 +741,15 @@ SearchResult iterative_deepening(SearchWorker& w, HelperThreads* helpers, int32_
         w.display_pv = deepest->completed_pv;
       }
       // The interface is shown what the move stands on.
-      report_thinking(w, deepest->completed_depth, score_found, SCORE_EXACT, 0);
+      report_thinking(w, SearchRoot{side, position, w.root_moves}, deepest->completed_depth, score_found, SCORE_EXACT,
+                      0);
     }
   }
   root_list = w.root_moves;
   lift_restriction(root_list, left_out);
   result.best = root_list[0] & MOVE_MASK;
-  {
-    LockGuard guard(w.pv_lock);
-    if (w.stored_pv[0] != 0) result.reply = w.stored_pv[1] & MOVE_MASK;
-  }
+  const PvLine expected = expected_line(w);
+  if (expected[0] != 0) result.reply = expected[1] & MOVE_MASK;
   result.score = score_found;
   result.depth = depth_found;
   result.nodes = shared.total_nodes();

@@ -1,7 +1,8 @@
 // The entry point of the search: the opening book first, otherwise a
 // shallow pre-search to order the root moves, then one iteration per ply
 // with aspiration windows, every root move searched by the node procedure,
-// until the clock, the depth limit or a mate score ends it.
+// until the clock, the depth limit or a mate score ends it (an analysis
+// goes on past a mate).
 //
 // With helper threads (a shared-table search): the main worker consults the
 // book, prepares the evaluation, keeps the time and reports; each helper
@@ -60,6 +61,11 @@ void move_to_front(Move move, MoveList& list);
 void publish_pv(SearchWorker& w);
 // Clears the stored variation and the head of every chain.
 void clear_pv(SearchWorker& w);
+// The line the engine expects to be played from the root of its last
+// search: the stored variation; or, where that holds the best move alone (a
+// search cut short before a new best move was confirmed), the line shown
+// for that move, which goes on with the reply that refuted it before.
+PvLine expected_line(const SearchWorker& w);
 // Plants the worker's stored principal variation into the transposition
 // table as move-only entries, from `position` with `side` to move, so that
 // the next iteration searches it first.

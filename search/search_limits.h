@@ -58,6 +58,12 @@ struct SearchLimits {
   // reported ranked, each with its principal variation (1: the ordinary
   // search); at most MOST_PV_LINES.
   int32_t pv_lines = 1;
+  // An analysis: the search goes on deepening until it is stopped or has
+  // searched depth_limit, so that shorter mates and the other lines are
+  // seen. A search that plays its move ends instead once it has found a
+  // mate score, when a single legal move has been searched to depth 2, and
+  // when the pre-search's easy move has stood for a few iterations.
+  bool analysis = false;
   // The clock that ends the search: false, the 100 ms timer counting
   // target_ticks and max_ticks down; true, the millisecond deadlines of the
   // shared state (SearchShared::deadline_*), which the front end sets before

@@ -44,6 +44,12 @@ int run_bench(const DevArguments& arguments);
 // bench-time [searches]: searches with target times of 1 to 20 tenths and
 // how far each ran past its maximum time.
 int run_bench_time(const DevArguments& arguments);
+// pv-lines [depth] [--threads N]: the benchmark's positions searched to
+// depth (default 10) as bench searches them; every thinking line's variation
+// played out move by move, the illegal ones printed, and the share of the
+// lines of depth 6 and more that show fewer than three moves. Exit status 1
+// when a line is illegal.
+int run_pv_lines(const DevArguments& arguments);
 // make-book [--plies N] [--min-games K] -o FILE GAMEFILE...: an opening book
 // from games in PGN; problems with single games on standard error, the
 // counts on standard output.

@@ -42,6 +42,10 @@ constexpr DevCommand DEV_COMMANDS[] = {
               "      search threads, and a line with the seconds to the depth", run_bench},
     {"bench-time", "bench-time [searches]\n"
                    "      timed searches of 0.1 to 2 seconds and how far each ran past its maximum", run_bench_time},
+    {"pv-lines", "pv-lines [depth] [--threads N]\n"
+                 "      the bench positions searched to depth 1..30 (default 10): every thinking line played\n"
+                 "      out move by move (illegal ones printed, exit status 1), and the share of the lines\n"
+                 "      of depth 6+ with fewer than three moves", run_pv_lines},
     {"bench-eval", "bench-eval [passes]\n"
                    "      evaluations per second, pawn hash warm and cold", run_bench_eval},
     {"eval-signature", "eval-signature [count]\n"

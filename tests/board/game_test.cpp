@@ -117,6 +117,32 @@ TEST_F(GameTest, MateAndStalemateEndTheGame) {
   EXPECT_EQ(game.game_over, 0);
 }
 
+// Why the side to move has no move, whether the position was set up so or
+// reached by a move.
+TEST_F(GameTest, NoMoveOutcomeTellsMateFromStalemate) {
+  const struct {
+    const char* fen;
+    std::vector<std::string> moves;
+    int32_t outcome;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {}, PLAY_OK},
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", {}, PLAY_MATE},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", {}, PLAY_STALEMATE},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {"f2f3", "e7e5", "g2g4", "d8h4"}, PLAY_MATE},
+      {"7k/8/6QK/8/8/8/8/8 w - - 0 1", {"g6f7"}, PLAY_STALEMATE},
+      {"7k/8/6QK/8/8/8/8/8 w - - 0 1", {"g6d6"}, PLAY_OK},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(setup_from_fen(game, c.fen), 0) << c.fen;
+    play_moves(c.moves);
+    EXPECT_EQ(no_move_outcome(game), c.outcome) << c.fen;
+  }
+  // A position that is no legal one (the side not to move in check) is no
+  // finished game.
+  EXPECT_NE(setup_from_fen(game, "7k/6Q1/6K1/8/8/8/8/8 w - - 0 1"), 0);
+  EXPECT_EQ(no_move_outcome(game), PLAY_OK);
+}
+
 TEST_F(GameTest, UndoRestoresTheStart) {
   EXPECT_EQ(undo_move(game), 1);
   play_one("e2e4");

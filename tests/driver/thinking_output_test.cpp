@@ -86,6 +86,27 @@ TEST(ThinkingLine, ABookMoveShowsDepthTwoScoreZeroTheLookupTimeAndNoNodes) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "2   0     5       0 d2d4 \n");
 }
 
+// An analysis of a position without a legal move: depth 0, the mated
+// side's score or the stalemate's, no time, nodes or moves; its status line
+// the time since it began and nothing else.
+TEST(ThinkingLine, AFinishedGameShowsItsScoreAndTheStatusLineItsTime) {
+  XboardReporter reporter;
+  reporter.post_enabled.store(1);
+  testing::internal::CaptureStdout();
+  reporter.finished_game(-MATE_SCORE);
+  reporter.finished_game(0);
+  reporter.post_enabled.store(0);
+  reporter.finished_game(-MATE_SCORE);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 -100000     0       0 \n0   0     0       0 \n");
+  testing::internal::CaptureStdout();
+  print_finished_stat01(tick_ms() - 1234);
+  const std::string status = testing::internal::GetCapturedStdout();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(status, m, std::regex("stat01: ([0-9]+) 0 0 0 0\n"))) << status;
+  EXPECT_GE(std::stoi(m[1]), 123);
+  EXPECT_LT(std::stoi(m[1]), 1234);
+}
+
 TEST(ThinkingLine, Stat01ShowsTheSearchProgressWhateverPostSays) {
   SearchWorker& w = search_test::main_worker();
   w.node_count.store(4321);

@@ -324,6 +324,31 @@ TEST(UciInfo, TheLineHasEveryFieldInItsPlace) {
   EXPECT_EQ(uci_info_line(r), "info depth 7 seldepth 19 multipv 2 nodes 123456 nps 123456000 hashfull 37 tbhits 5 time 0\n");
 }
 
+// Exact lines always; a bound only once the search has run a second.
+TEST(UciInfo, BoundLinesWaitForTheFirstSecond) {
+  const struct {
+    int32_t bound;
+    uint32_t elapsed_ms;
+    bool shown;
+  } cases[] = {
+      {SCORE_EXACT, 0, true},          {SCORE_EXACT, 500, true},        {SCORE_LOWER_BOUND, 0, false},
+      {SCORE_LOWER_BOUND, 999, false}, {SCORE_LOWER_BOUND, 1000, true}, {SCORE_LOWER_BOUND, 60000, true},
+  };
+  UciReporter reporter;
+  for (const auto& c : cases) {
+    ThinkingReport r;
+    r.depth = 9;
+    r.score = 120;
+    r.bound = c.bound;
+    r.elapsed_ms = c.elapsed_ms;
+    r.pv[0] = make_move(12, 28);
+    EXPECT_EQ(uci_shows(r), c.shown) << c.bound << " " << c.elapsed_ms;
+    testing::internal::CaptureStdout();
+    reporter.thinking(r);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.shown ? uci_info_line(r) : "") << c.bound << " " << c.elapsed_ms;
+  }
+}
+
 TEST(UciOptions, HashMegabytesGiveTheLargestTableThatFits) {
   const struct {
     int32_t mb, exponent;

@@ -237,10 +237,23 @@ TEST(UciSession, TableOfSessions) {
        {"^bestmove "},
        {},
        1},
-      {"an infinite search that ends by itself still waits for stop",
+      {"an infinite search goes on past a mate and waits for stop",
        {"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go infinite", "<sleep 300>", "<quiet>", "stop",
         "<bestmove>"},
-       {"score mate 1 ", "^bestmove d1d8$"},
+       {"^info depth 1 .* score mate 1 ", "^info depth 5 .* score mate 1 ", "^bestmove d1d8$"},
+       {"score (cp|mate -)"},
+       1},
+      {"an infinite search that reaches its depth limit still waits for stop",
+       {"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go infinite depth 3", "<sleep 300>", "<quiet>", "stop",
+        "<bestmove>"},
+       {"^info depth 3 .* score mate 1 ", "^bestmove d1d8$"},
+       {"^info depth 4 "},
+       1},
+      {"MultiPV 3 with a mate on the first line deepens every line",
+       {"setoption name MultiPV value 3", "position fen 6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1",
+        "go infinite", "<sleep 500>", "<quiet>", "stop", "<bestmove>"},
+       {"^info depth 6 .* multipv 1 score mate 2 ", "^info depth 6 .* multipv 2 ", "^info depth 6 .* multipv 3 ",
+        "^bestmove g2g1"},
        {},
        1},
       {"go ponder and ponderhit",
@@ -441,6 +454,62 @@ TEST(UciSession, MultiPvShowsTheBestMovesRanked) {
   }
   EXPECT_NE(depth6[0][4], depth6[2][4]);
   EXPECT_EQ(answer.substr(9, depth6[0][4].length()), depth6[0][4].str());
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0);
+}
+
+// The time of an info line, in milliseconds (-1: none).
+int64_t info_time(const std::string& line) {
+  std::smatch m;
+  static const std::regex TIME(" time ([0-9]+)");
+  return std::regex_search(line, m, TIME) ? std::stoll(m[1]) : -1;
+}
+
+// A new best move's score is a bound until its search confirms it: such a
+// line comes only once the search has run a second, so a half-second search
+// shows none (its new best moves still come with their confirmed scores,
+// every depth with its line), and a longer search none before its first
+// second.
+TEST(UciSession, BoundLinesComeOnlyAfterTheFirstSecond) {
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  engine.send("uci");
+  ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  const std::regex bound(" (lower|upper)bound ");
+  const std::regex exact_line("^info depth ([0-9]+) seldepth [0-9]+ multipv 1 score (cp|mate) -?[0-9]+ nodes ");
+  const struct {
+    const char* position;
+    const char* go;
+  } searches[] = {
+      // New best moves at depths 6 to 8, within the first half-second.
+      {"position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go movetime 500"},
+      {"position fen r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9", "go movetime 2500"},
+  };
+  for (const auto& c : searches) {
+    engine.send(c.position);
+    const size_t from = engine.lines().size();
+    engine.send(c.go);
+    const std::string answer = engine.read_starting_with("bestmove", REPLY_MS);
+    ASSERT_NE(answer, "") << c.go;
+    const std::vector<std::string> lines(engine.lines().begin() + static_cast<std::ptrdiff_t>(from), engine.lines().end());
+    int32_t last_depth = 0;
+    std::vector<bool> depth_shown(64, false);
+    for (const std::string& line : lines) {
+      if (std::regex_search(line, bound)) {
+        EXPECT_GE(info_time(line), 1000) << c.go << ": " << line;
+        continue;
+      }
+      std::smatch m;
+      if (std::regex_search(line, m, exact_line)) {
+        const int32_t depth = std::stoi(m[1]);
+        ASSERT_LT(depth, 64);
+        depth_shown[static_cast<size_t>(depth)] = true;
+        last_depth = std::max(last_depth, depth);
+      }
+    }
+    EXPECT_GE(last_depth, 5) << c.go << "\n" << transcript(lines);
+    for (int32_t d = 1; d <= last_depth; ++d) EXPECT_TRUE(depth_shown[static_cast<size_t>(d)]) << c.go << " depth " << d;
+  }
   engine.send("quit");
   EXPECT_EQ(engine.finish(REPLY_MS), 0);
 }

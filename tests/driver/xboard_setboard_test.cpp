@@ -194,12 +194,20 @@ TEST(PositionFile, IllegalPositionsAreReportedAndNotPlayed) {
 
 // A position set up with the side to move mated or stalemated: there is no
 // move to search for, and none is sent (the engine once sent a listed move
-// that was illegal, and rejected it itself).
+// that was illegal, and rejected it itself). An analysis shows the finished
+// game's line instead: the side to move mated now, or the stalemate's 0.
 TEST(SetBoard, NoSearchWithoutALegalMove) {
-  for (const char* fen : {"8/8/8/8/8/6k1/6q1/7K w - - 0 1", "8/8/8/8/8/7k/5q2/7K w - - 0 1"}) {
-    EXPECT_EQ(replies(std::string("xboard\nnew\nforce\nsetboard ") + fen + "\npost\ngo\nanalyze\nping 1\n"),
-              std::vector<std::string>{"pong 1"})
-        << fen;
+  const struct {
+    const char* fen;
+    const char* finished_line;
+  } cases[] = {
+      {"8/8/8/8/8/6k1/6q1/7K w - - 0 1", "0 -100000     0       0 "},
+      {"8/8/8/8/8/7k/5q2/7K w - - 0 1", "0   0     0       0 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(replies(std::string("xboard\nnew\nforce\nsetboard ") + c.fen + "\npost\ngo\nanalyze\nping 1\n"),
+              (std::vector<std::string>{c.finished_line, "pong 1"}))
+        << c.fen;
   }
 }
 

@@ -3,6 +3,7 @@
 // helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,105 @@ TEST(IterativeDeepening, ASearchedMoveIsNeverFlaggedAsABookMove) {
   EXPECT_EQ(reporter.lines.back().pv[0] & MOVE_MASK, result.best);
 }
 
+// A search of the Game's position (set up from fen) with the limits given,
+// its reports kept.
+SearchResult search_with(const char* fen, const SearchLimits& limits, RecordingReporter& reporter) {
+  search_test::reset_search_state();
+  EXPECT_EQ(setup_from_fen(game, fen), 0) << fen;
+  load_search_position(game);
+  return test_engine().search(game.side_to_move, game.root_moves, limits, game.search_position,
+                              game.repetitions.data(), reporter);
+}
+
+// An analysis goes on deepening where a search that plays its move stops:
+// past a mate (the one above stops at depth 1), with a single legal move
+// (searched to depth 2 otherwise), and with the other lines of a search of
+// several lines, which a mate on the first line used to leave at depth 1.
+TEST(IterativeDeepening, AnAnalysisDeepensToItsDepthLimit) {
+  const struct {
+    const char* fen;
+    int32_t pv_lines;
+    int32_t depth_limit;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1, 6},
+      {"6k1/8/8/8/8/8/6P1/r6K w - - 0 1", 1, 7},
+      {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 3, 5},
+  };
+  for (const auto& c : cases) {
+    SearchLimits limits;
+    limits.analysis = true;
+    limits.depth_limit = c.depth_limit;
+    limits.pv_lines = c.pv_lines;
+    RecordingReporter reporter;
+    const SearchResult result = search_with(c.fen, limits, reporter);
+    EXPECT_EQ(result.depth, c.depth_limit) << c.fen;
+    // Every line is seen at the last depth.
+    for (int32_t line = 1; line <= c.pv_lines; ++line)
+      EXPECT_TRUE(std::any_of(reporter.lines.begin(), reporter.lines.end(),
+                              [&](const ThinkingReport& r) { return r.depth == c.depth_limit && r.line == line; }))
+          << c.fen << " line " << line;
+  }
+}
+
+// Past a mate the iterations search with the whole window: the mate in one
+// keeps its score at every depth.
+TEST(IterativeDeepening, AnAnalysisKeepsTheMateScoreAtEveryDepth) {
+  SearchLimits limits;
+  limits.analysis = true;
+  limits.depth_limit = 6;
+  RecordingReporter reporter;
+  const SearchResult result = search_with("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", limits, reporter);
+  EXPECT_EQ(result.score, 32699);
+  EXPECT_EQ(format_move(result.best), "d1d8");
+  std::vector<int32_t> depths;
+  for (const ThinkingReport& r : reporter.lines) {
+    EXPECT_EQ(r.score, 32699) << r.depth;
+    if (depths.empty() || depths.back() != r.depth) depths.push_back(r.depth);
+  }
+  EXPECT_EQ(depths, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// The moves of a reported line, played from fen in a Game of their own:
+// how many were legal one after the other.
+int32_t legal_moves_of(const char* fen, const PvLine& pv) {
+  Game checker;
+  create_game(checker);
+  int32_t n = 0;
+  if (setup_from_fen(checker, fen) == 0)
+    while (n < PV_LENGTH && pv[static_cast<size_t>(n)] != 0 && play_move(checker, pv[static_cast<size_t>(n)]) >= 0)
+      ++n;
+  destroy_game(checker);
+  return n;
+}
+
+int32_t moves_of(const PvLine& pv) {
+  int32_t n = 0;
+  while (n < PV_LENGTH && pv[static_cast<size_t>(n)] != 0) ++n;
+  return n;
+}
+
+// A new best root move is shown at once with the bound of its null-window
+// search, below which the search holds no line: the line shown goes on with
+// the reply that refuted the move before, and from the table after it. Every
+// line shown is legal, and none is shorter than three moves from depth 6 on.
+// (A change of search behaviour may move the new best moves of this
+// example, which has some at depths 6 to 8.)
+TEST(IterativeDeepening, ANewBestMoveShowsALineBelowIt) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  SearchLimits limits;
+  limits.depth_limit = 8;
+  RecordingReporter reporter;
+  search_with(fen, limits, reporter);
+  int32_t bound_lines = 0;
+  for (const ThinkingReport& r : reporter.lines) {
+    EXPECT_EQ(legal_moves_of(fen, r.pv), moves_of(r.pv)) << r.depth;
+    if (r.depth < 6) continue;
+    EXPECT_GE(moves_of(r.pv), 3) << r.depth;
+    bound_lines += r.bound == SCORE_LOWER_BOUND;
+  }
+  EXPECT_GT(bound_lines, 0);
+}
+
 TEST(RootList, SortingIsStableAndResetMarksEveryEntryUnsearched) {
   MoveList list{};
   const Move a = 0x0111, b = 0x0222, c = 0x0333, d = 0x0444 | ILLEGAL;
@@ -176,6 +276,36 @@ TEST(PrincipalVariation, PublishedFromTheFirstChainAndClearedWithIt) {
     EXPECT_EQ(w.display_pv[0], line[0]);  // what the interface was shown stays
   }
   for (int32_t k = 1; k <= PV_MAX_PLY; ++k) EXPECT_EQ(w.pv.chain(k)->move, 0u);
+}
+
+// The line the engine expects (for pondering and UCI's ponder move): the
+// stored variation, unless that holds the move alone and the line shown for
+// the same move goes on.
+TEST(PrincipalVariation, TheExpectedLineIsTheShownOneWhereTheStoredHoldsTheMoveAlone) {
+  const Move e4 = 0x0000071C, e5 = 0x00000934, nf3 = 0x00000546, d4 = 0x000006DB;
+  const struct {
+    std::vector<Move> stored, shown, expected;
+  } cases[] = {
+      {{e4}, {e4, e5, nf3}, {e4, e5, nf3}},
+      {{e4, e5}, {e4, e5, nf3}, {e4, e5}},
+      {{e4}, {d4, e5}, {e4}},
+      {{}, {e4, e5}, {}},
+  };
+  SearchWorker& w = search_test::main_worker();
+  const auto line_of = [](const std::vector<Move>& moves) {
+    PvLine line = {};
+    for (size_t i = 0; i < moves.size(); ++i) line[i] = moves[i];
+    return line;
+  };
+  for (const auto& c : cases) {
+    {
+      LockGuard guard(w.pv_lock);
+      w.stored_pv = line_of(c.stored);
+      w.display_pv = line_of(c.shown);
+    }
+    EXPECT_EQ(expected_line(w), line_of(c.expected)) << c.stored.size() << " " << c.shown.size();
+  }
+  clear_pv(w);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The shared-table search with helper threads, in this process: searches of
-// the bench positions to a small depth, and stops that arrive while the
+// the bench positions to a small depth, every line shown legal although the
+// helpers write the table it is read from, and stops that arrive while the
 // helpers search. Under the thread sanitizer these show that the threads
 // share nothing but the table and the flags, and that no stop is lost.
 #include <gtest/gtest.h>
@@ -33,16 +34,30 @@ bool is_legal_root_move(const Game& game, Move move) {
   return false;
 }
 
-// Counts what the main worker reported; the helpers report nothing.
+// Counts what the main worker reported, and keeps the variations shown (the
+// search's line carried on from the table, which the helpers write while
+// it is read); the helpers report nothing.
 struct CountingReporter final : SearchReporter {
   void thinking(const ThinkingReport& report) override {
     ++lines;
     last_depth.store(report.depth);
+    variations.push_back(report.pv);
   }
   void book_move(Move, uint32_t) override {}
   std::atomic<int32_t> lines{0};
   std::atomic<int32_t> last_depth{0};
+  std::vector<PvLine> variations;
 };
+
+// Whether every move of pv is legal after the ones before it from fen.
+bool legal_line(const char* fen, const PvLine& pv) {
+  Game checker;
+  create_game(checker);
+  bool legal = setup_from_fen(checker, fen) == 0;
+  for (size_t i = 0; legal && i < pv.size() && pv[i] != 0; ++i) legal = play_move(checker, pv[i]) >= 0;
+  destroy_game(checker);
+  return legal;
+}
 
 class ParallelSearch : public ::testing::Test {
  protected:
@@ -68,6 +83,7 @@ TEST_F(ParallelSearch, EveryPositionReachesItsDepthWithALegalMove) {
     EXPECT_TRUE(is_legal_root_move(game, result.best)) << fen;
     EXPECT_EQ(result.depth, 5) << fen;
     EXPECT_GT(reporter.lines.load(), 0) << fen;
+    for (const PvLine& pv : reporter.variations) EXPECT_TRUE(legal_line(fen, pv)) << fen;
     // The count covers every thread.
     EXPECT_GE(result.nodes, engine_.main_worker().node_count.load()) << fen;
     for (const SearchWorker* w : engine_.shared.workers)
