@@ -27,13 +27,6 @@
 
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 Move move_of(const std::string& coordinates) {
   std::string text = coordinates;
   return parse_move(text, game.side_to_move);
@@ -66,7 +59,7 @@ class GameLog : public ::testing::Test {
     start_new_game();
     std::system(("rm -rf '" + directory_ + "'").c_str());
   }
-  std::string log_text() const { return read_text(directory_ + "/" + GAME_LOG_FILE); }
+  std::string log_text() const { return read_file(directory_ + "/" + GAME_LOG_FILE); }
 
   std::string directory_;
 };
@@ -188,12 +181,12 @@ TEST_F(GameLog, ASessionLogTakesTheFirstFreeNameOfTheFirstDirectoryThatTakesAFil
     log_game_header();
     flush_game_log();
     if (!c.expected.empty()) {
-      EXPECT_EQ(read_text(c.expected), "[Event \"Computer chess game\"]\n");
+      EXPECT_EQ(read_file(c.expected), "[Event \"Computer chess game\"]\n");
     }
     close_game_log();
   }
   // The logs the other engines held were never written.
-  EXPECT_EQ(read_text(here + "/trevask.log"), "");
+  EXPECT_EQ(read_file(here + "/trevask.log"), "");
   for (HeldFile& holder : holders) std::fclose(holder.stream);
   // After they end, the first name is free again.
   EXPECT_EQ(open_session_log({here}), here + "/trevask.log");
@@ -246,10 +239,10 @@ class LoggedEngine : public ::testing::Test {
 TEST_F(LoggedEngine, WritesTheGameInTheWorkingDirectory) {
   const ProcessResult result = run("new\nforce\ne2e4\ne7e5\nquit\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(read_text(log_), "[Event \"Computer chess game\"]\n1.   e4 ({})\n1... e5 ({})\n");
+  EXPECT_EQ(read_file(log_), "[Event \"Computer chess game\"]\n1.   e4 ({})\n1... e5 ({})\n");
   // Each run starts the log empty.
   run("ping 1\n");
-  EXPECT_EQ(read_text(log_), "");
+  EXPECT_EQ(read_file(log_), "");
 }
 
 TEST_F(LoggedEngine, AnalyseAndExitEmptiesTheLogInTheWorkingDirectoryToo) {
@@ -258,7 +251,7 @@ TEST_F(LoggedEngine, AnalyseAndExitEmptiesTheLogInTheWorkingDirectoryToo) {
   const ProcessResult result = run("", {"-pendgame.pos", "-t1"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(access(log_.c_str(), F_OK), 0);
-  EXPECT_EQ(read_text(log_), "");
+  EXPECT_EQ(read_file(log_), "");
 }
 
 std::vector<std::string> expected_lines_without_log() {
@@ -284,7 +277,7 @@ TEST_F(LoggedEngine, PlaysSilentlyInAReadOnlyDirectory) {
   EXPECT_EQ(split_lines(result.output), expected_lines_without_log());
   EXPECT_NE(access(log_.c_str(), F_OK), 0);
   // The log is kept in the user's state directory instead.
-  EXPECT_EQ(read_text(state_home() + "/trevask/trevask.log"), "[Event \"Computer chess game\"]\n1.   e4 ({})\n");
+  EXPECT_EQ(read_file(state_home() + "/trevask/trevask.log"), "[Event \"Computer chess game\"]\n1.   e4 ({})\n");
 }
 
 // A book of one record: the initial position with e2e4, never played.
@@ -315,7 +308,7 @@ TEST_F(LoggedEngine, TwoLiveEnginesInOneDirectoryKeepALogEachAndShareTheBook) {
   second.send("go");
   ASSERT_EQ(second.read_starting_with("move ", 5000 * SLOWDOWN), "move e2e4");
   const std::string first_game = "[Event \"Computer chess game\"]\n1.   e4 ({ e2e4 })\n";
-  EXPECT_EQ(read_text(log_), first_game);
+  EXPECT_EQ(read_file(log_), first_game);
   // --help, asked meanwhile, foretells the name a third engine would take.
   const ProcessResult help = run("", {"--help"});
   EXPECT_NE(help.output.find("  game log       xboard: " + directory_ + "/trevask-3.log (trevask.log is in use)\n"),
@@ -333,18 +326,18 @@ TEST_F(LoggedEngine, TwoLiveEnginesInOneDirectoryKeepALogEachAndShareTheBook) {
     engine->send("quit");
     EXPECT_EQ(engine->finish(5000 * SLOWDOWN), 0);
   }
-  EXPECT_EQ(read_text(log_), first_game + "1... e5 ({})\n");
+  EXPECT_EQ(read_file(log_), first_game + "1... e5 ({})\n");
   const std::string second_log = "[Event \"Computer chess game\"]\n1.   e4 ({ e2e4 })\n1... c5 ({})\n";
-  EXPECT_EQ(read_text(directory_ + "/trevask-2.log"), second_log);
+  EXPECT_EQ(read_file(directory_ + "/trevask-2.log"), second_log);
   // Both results are in the book: two games, a win (2 points) and a draw (1).
-  const std::string book = read_text(directory_ + "/Trevask.bo2");
+  const std::string book = read_file(directory_ + "/Trevask.bo2");
   ASSERT_EQ(book.size(), 100u);
   EXPECT_EQ(book[70], 2);
   EXPECT_EQ(book[72], 3);
   // Once both have ended, the next engine takes trevask.log again.
   run("new\nforce\nd2d4\nquit\n");
-  EXPECT_EQ(read_text(log_), "[Event \"Computer chess game\"]\n1.   d4 ({})\n");
-  EXPECT_EQ(read_text(directory_ + "/trevask-2.log"), second_log);
+  EXPECT_EQ(read_file(log_), "[Event \"Computer chess game\"]\n1.   d4 ({})\n");
+  EXPECT_EQ(read_file(directory_ + "/trevask-2.log"), second_log);
   EXPECT_FALSE(std::filesystem::exists(directory_ + "/trevask-3.log"));
 }
 
@@ -359,7 +352,7 @@ TEST_F(LoggedEngine, AUciSessionWritesNoLog) {
     EXPECT_NE(result.output.find("readyok"), std::string::npos) << result.output;
     EXPECT_EQ(std::filesystem::exists(log_), !old_log.empty());
     if (!old_log.empty()) {
-      EXPECT_EQ(read_text(log_), old_log);
+      EXPECT_EQ(read_file(log_), old_log);
     }
     EXPECT_FALSE(std::filesystem::exists(directory_ + "/trevask-2.log"));
     EXPECT_FALSE(std::filesystem::exists(state_home()));
@@ -409,7 +402,7 @@ TEST_F(LoggedEngine, AnXboardSessionInADirectoryThatTakesNoFileLogsInTheStateDir
     EXPECT_EQ(split_lines(result.output), expected_lines_without_log());
     EXPECT_EQ(result.errors, "");
     if (!c.log.empty()) {
-      EXPECT_EQ(read_text(c.log), "[Event \"Computer chess game\"]\n1.   e4 ({})\n");
+      EXPECT_EQ(read_file(c.log), "[Event \"Computer chess game\"]\n1.   e4 ({})\n");
     }
   }
   EXPECT_FALSE(std::filesystem::exists(home + "/.local/state/trevask/trevask-2.log"));

@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class HeldFileTest : public ::testing::Test {
  protected:
   void SetUp() override { directory_ = make_scratch_directory(); }
@@ -73,14 +66,14 @@ TEST_F(HeldFileTest, EachKindOfNameAndWhatHoldingAndProbingDo) {
     c.prepare(file);
     struct stat before;
     const bool existed = lstat(file.c_str(), &before) == 0;
-    const std::string text_before = existed && S_ISREG(before.st_mode) ? read_text(file) : "";
+    const std::string text_before = existed && S_ISREG(before.st_mode) ? read_file(file) : "";
 
     // Looking first: nothing is created, emptied or kept locked.
     EXPECT_EQ(probe_file(file), c.outcome);
     struct stat after_probe;
     EXPECT_EQ(lstat(file.c_str(), &after_probe) == 0, existed);
     if (existed && S_ISREG(before.st_mode)) {
-      EXPECT_EQ(read_text(file), text_before);
+      EXPECT_EQ(read_file(file), text_before);
     }
 
     HeldFile held = hold_file(file);
@@ -90,18 +83,18 @@ TEST_F(HeldFileTest, EachKindOfNameAndWhatHoldingAndProbingDo) {
     EXPECT_EQ(stat(file.c_str(), &after) == 0 && S_ISREG(after.st_mode), c.file_afterwards);
     if (c.outcome == HoldOutcome::HELD) {
       // Emptied, written, and held against a second holder until closed.
-      EXPECT_EQ(read_text(file), "");
+      EXPECT_EQ(read_file(file), "");
       std::fputs("mine\n", held.stream);
       std::fflush(held.stream);
       EXPECT_EQ(hold_file(file).outcome, HoldOutcome::HELD_ELSEWHERE);
       EXPECT_EQ(probe_file(file), HoldOutcome::HELD_ELSEWHERE);
-      EXPECT_EQ(read_text(file), "mine\n");
+      EXPECT_EQ(read_file(file), "mine\n");
       std::fclose(held.stream);
       HeldFile again = hold_file(file);
       EXPECT_EQ(again.outcome, HoldOutcome::HELD);
       if (again.stream != nullptr) std::fclose(again.stream);
     } else if (c.outcome == HoldOutcome::HELD_ELSEWHERE) {
-      EXPECT_EQ(read_text(file), OLD_TEXT);
+      EXPECT_EQ(read_file(file), OLD_TEXT);
     }
   }
   if (other.stream != nullptr) std::fclose(other.stream);

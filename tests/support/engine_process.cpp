@@ -8,11 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace {
-
-std::string read_file(const char* path) {
+std::string read_file(const std::string& path) {
   std::string text;
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return text;
   char buffer[4096];
   size_t n;
@@ -20,8 +18,6 @@ std::string read_file(const char* path) {
   std::fclose(f);
   return text;
 }
-
-}  // namespace
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& input, const std::string& working_directory,

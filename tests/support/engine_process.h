@@ -25,6 +25,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 ProcessResult run_engine(const std::string& input, const std::vector<std::string>& arguments = {},
                          const std::string& working_directory = "");
 
+// The whole content of a file, bytes as they are; empty when it cannot be
+// read.
+std::string read_file(const std::string& path);
+
 // A new empty directory under /tmp; the caller removes it.
 std::string make_scratch_directory();
 
