@@ -12,7 +12,14 @@ resignation, an illegal move, a crash, or a draw by adjudication after
 rules checker.
 
 Reported per game and overall: the smallest clock each side had left after a
-move (the worst margin), time forfeits, illegal moves, false claims, crashes.
+move (the worst margin), the share of its base time and increments each side
+spent, time forfeits, illegal moves, false claims, crashes; overall the
+median share that each engine spent in the games of 30 moves or more.
+
+With --opponent CMD the engine plays another engine (started in a working
+directory of its own) instead of itself, each opening once with each colour;
+--opponent-option NAME=VALUE sets a UCI option of the opponent
+(e.g. --opponent /usr/games/stockfish --opponent-option "Skill Level=3").
 
 With --protocol uci the engines speak UCI instead (the first line they read
 is "uci"): before every move "position startpos moves ..." and "go wtime
@@ -27,6 +34,7 @@ ends the games by the rules.
   tools/referee.py --tc 2+1 --games 4
   tools/referee.py --tc 40/1 --games 4
   tools/referee.py --protocol uci --tc 0:05+0.1 --games 10 --parallel 2
+  tools/referee.py --protocol uci --tc 0:10+0.1 --games 20 --opponent /usr/games/glaurung
 
 A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss and the
 increment in seconds (fractions allowed: the engine is told the increment as
@@ -38,6 +46,7 @@ import concurrent.futures
 import os
 import queue
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -64,13 +73,19 @@ def parse_time_control(text):
 class EngineProcess:
     """One engine, its output read on a thread into a queue of (arrival time, line)."""
 
-    def __init__(self, binary, workdir, name):
+    def __init__(self, binary, workdir, name, command=None, options=()):
+        """Trevask's binary, started as ./trevask through a link in its working directory; or,
+        given a command (a list of words), another engine started in that directory. options:
+        (name, value) pairs of UCI options to set before the game."""
         os.makedirs(workdir, exist_ok=True)
-        link = os.path.join(workdir, "trevask")
-        if not os.path.lexists(link):
-            os.symlink(os.path.abspath(binary), link)
+        if command is None:
+            link = os.path.join(workdir, "trevask")
+            if not os.path.lexists(link):
+                os.symlink(os.path.abspath(binary), link)
+            command = ["./trevask"]
         self.name = name
-        self.process = subprocess.Popen(["./trevask"], cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.options = list(options)
+        self.process = subprocess.Popen(command, cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.lines = queue.Queue()
         self.transcript = open(os.path.join(workdir, "dialogue.txt"), "w", buffering=1)
@@ -124,6 +139,10 @@ class Game:
         self.max_moves, self.ponder = max_moves, ponder
         self.board = chess_rules.Board()
         self.clock = [float(self.base), float(self.base)]
+        # The time each side has spent, and what its clock was given (the
+        # base, the increments, the base of each new control).
+        self.spent = [0.0, 0.0]
+        self.granted = [float(self.base), float(self.base)]
         self.moves_made = [0, 0]
         self.worst = [float(self.base), float(self.base)]
         self.faults = []
@@ -149,11 +168,13 @@ class Game:
         a new control added. None when the game ended there: the flag fell or the move was not
         legal."""
         self.clock[mover] -= used
+        self.spent[mover] += used
         self.worst[mover] = min(self.worst[mover], self.clock[mover])
         if self.clock[mover] < 0:
             self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "%s loses on time" % "WB"[mover])
-            self.faults.append("time forfeit by %s (%.3f s over) at move %d" % (
-                "White" if mover == 0 else "Black", -self.clock[mover], self.board.fullmove))
+            self.faults.append("time forfeit by %s (%s, %.3f s over) at move %d" % (
+                "White" if mover == 0 else "Black", self.engines[mover].name, -self.clock[mover],
+                self.board.fullmove))
             return None
         move = self.board.parse_coordinate(text)
         if move is None:
@@ -163,9 +184,15 @@ class Game:
         self.push(move)
         self.moves_made[mover] += 1
         self.clock[mover] += self.increment
+        self.granted[mover] += self.increment
         if self.moves_per_control and self.moves_made[mover] % self.moves_per_control == 0:
             self.clock[mover] += self.base
+            self.granted[mover] += self.base
         return move
+
+    def share_spent(self, side):
+        """The part of its base time and increments that the side spent."""
+        return self.spent[side] / self.granted[side] if self.granted[side] > 0 else 0.0
 
     def play(self):
         for engine in self.engines:
@@ -317,6 +344,8 @@ class UciGame(Game):
     def play(self):
         for engine in self.engines:
             engine.send("setoption name Ponder value %s" % ("true" if self.ponder else "false"))
+            for name, value in engine.options:
+                engine.send("setoption name %s value %s" % (name, value))
             engine.send("ucinewgame")
             engine.send("isready")
             if self.await_word(engine, "readyok", 30) is None:
@@ -397,8 +426,14 @@ class UciGame(Game):
 
 def play_game(args, number, opening):
     workdir = os.path.join(args.out, "game-%03d" % number)
-    names = ["white", "black"]
-    engines = [EngineProcess(args.engine, os.path.join(workdir, n), n) for n in names]
+    if args.opponent:
+        # Each opening once with each colour: Trevask has White in the odd games.
+        trevask = EngineProcess(args.engine, os.path.join(workdir, "trevask"), "trevask")
+        other = EngineProcess(None, os.path.join(workdir, "opponent"), args.opponent_name,
+                              command=args.opponent.split(), options=args.opponent_option)
+        engines = [trevask, other] if number % 2 == 1 else [other, trevask]
+    else:
+        engines = [EngineProcess(args.engine, os.path.join(workdir, side), "trevask") for side in ("white", "black")]
     game = None
     try:
         if args.protocol == "uci":
@@ -420,6 +455,28 @@ def play_game(args, number, opening):
     return game
 
 
+LONG_GAME_MOVES = 30
+
+
+def spending_summary(games, name):
+    """The line of one engine's spending: the median, quartiles and extremes of the share of base
+    time and increments it spent in the games of LONG_GAME_MOVES moves or more (a sample per side
+    it played), and its time forfeits."""
+    shares = sorted(100 * g.share_spent(side) for g in games if g.board.fullmove >= LONG_GAME_MOVES
+                    for side in (0, 1) if g.engines[side].name == name)
+    forfeits = sum(1 for g in games for f in g.faults if f.startswith("time forfeit") and "(%s," % name in f)
+    if len(shares) >= 2:
+        q1, median, q3 = statistics.quantiles(shares, n=4, method="inclusive")
+        spread = "median %.0f%% (quartiles %.0f%%, %.0f%%; least %.0f%%, most %.0f%%)" % (
+            median, q1, q3, shares[0], shares[-1])
+    elif shares:
+        spread = "%.0f%%" % shares[0]
+    else:
+        spread = "none"
+    return "%s: share of base + increments spent in %d sides of games of %d+ moves: %s; time forfeits %d" % (
+        name, len(shares), LONG_GAME_MOVES, spread, forfeits)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--engine", default=os.path.join(TOP, "build", "release", "trevask"))
@@ -430,11 +487,24 @@ def main():
     parser.add_argument("--ponder", action="store_true")
     parser.add_argument("--protocol", choices=("xboard", "uci"), default="xboard",
                         help="what the engines speak (default xboard)")
+    parser.add_argument("--opponent", default=None, help="another engine's command, in place of Trevask itself")
+    parser.add_argument("--opponent-option", action="append", default=[], metavar="NAME=VALUE",
+                        help="a UCI option of the opponent (repeatable)")
     parser.add_argument("--openings", default=os.path.join(TOP, "tools", "openings.pgn"))
     parser.add_argument("--out", default=None, help="directory for the dialogues (default a temporary one)")
     args = parser.parse_args()
     args.tc_text = args.tc
     args.tc = parse_time_control(args.tc)
+    if args.opponent:
+        args.opponent_name = os.path.basename(args.opponent.split()[0])
+        if args.opponent_name == "trevask":
+            parser.error("name the opponent's binary other than trevask: its figures are told apart by name")
+        try:
+            args.opponent_option = [tuple(o.split("=", 1)) for o in args.opponent_option]
+        except ValueError:
+            parser.error("--opponent-option takes NAME=VALUE")
+        if any(len(o) != 2 for o in args.opponent_option):
+            parser.error("--opponent-option takes NAME=VALUE")
     args.out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="referee-"))
     with open(args.openings) as f:
         openings = [chess_rules.replay(g)[1] for g in chess_rules.read_pgn(f.read()) if g.moves]
@@ -446,9 +516,12 @@ def main():
         for future in futures:
             game = future.result()
             games.append(game)
-            print("game %2d: %-7s {%s} %3d moves; worst margin White %.2f s, Black %.2f s%s" % (
-                game.number, game.result, game.reason, game.board.fullmove, game.worst[0], game.worst[1],
-                "".join("\n  FAULT " + f for f in game.faults)), flush=True)
+            print("game %2d: %-7s {%s} %3d moves; worst margin White %.2f s, Black %.2f s; spent White (%s) "
+                  "%.1f of %.1f s (%.0f%%), Black (%s) %.1f of %.1f s (%.0f%%)%s" % (
+                      game.number, game.result, game.reason, game.board.fullmove, game.worst[0], game.worst[1],
+                      game.engines[0].name, game.spent[0], game.granted[0], 100 * game.share_spent(0),
+                      game.engines[1].name, game.spent[1], game.granted[1], 100 * game.share_spent(1),
+                      "".join("\n  FAULT " + f for f in game.faults)), flush=True)
     forfeits = sum(1 for g in games for f in g.faults if f.startswith("time forfeit"))
     illegal = sum(1 for g in games for f in g.faults if f.startswith("illegal"))
     crashes = sum(1 for g in games for f in g.faults if "crash" in f or "status" in f or "hang" in f)
@@ -458,6 +531,8 @@ def main():
     print("overall at %s (%s): %d games, worst margin %.2f s (game %d), time forfeits %d, illegal moves %d, "
           "false claims %d, crashes or hangs %d" % (args.tc_text, args.protocol, len(games), worst, worst_game.number, forfeits,
                                                      illegal, claims, crashes))
+    for name in sorted({e.name for g in games for e in g.engines}):
+        print(spending_summary(games, name))
     return 1 if forfeits or illegal or crashes or claims else 0
 
 
