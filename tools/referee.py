@@ -36,8 +36,8 @@ ends the games by the rules.
   tools/referee.py --protocol uci --tc 0:05+0.1 --games 10 --parallel 2
   tools/referee.py --protocol uci --tc 0:10+0.1 --games 20 --opponent /usr/games/glaurung
 
-A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss and the
-increment in seconds (fractions allowed: the engine is told the increment as
+A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss (m:ss.f
+with a fraction of a second, for UCI games only) and the increment in seconds (fractions allowed: the engine is told the increment as
 xboard writes it, "level 0 0:05 0.1", and the referee adds the exact value).
 """
 
@@ -61,11 +61,12 @@ CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2)\s*\{([^}]*)\}")
 
 
 def parse_time_control(text):
-    m = re.fullmatch(r"(?:(\d+)/)?(\d+)(?::(\d\d))?(?:\+(\d+(?:\.\d+)?))?", text)
+    m = re.fullmatch(r"(?:(\d+)/)?(\d+)(?::(\d\d(?:\.\d+)?))?(?:\+(\d+(?:\.\d+)?))?", text)
     if not m:
-        raise argparse.ArgumentTypeError("time control as MOVES/BASE+INC, e.g. 40/1, 2+1, 0:05+0.1")
+        raise argparse.ArgumentTypeError("time control as MOVES/BASE+INC, e.g. 40/1, 2+1, 0:05+0.1, 0:00.5+0.005")
     moves = int(m.group(1) or 0)
-    minutes, seconds = int(m.group(2)), int(m.group(3) or 0)
+    minutes = int(m.group(2))
+    seconds = float(m.group(3)) if m.group(3) and "." in m.group(3) else int(m.group(3) or 0)
     increment = float(m.group(4) or 0)
     return moves, minutes * 60 + seconds, increment
 
@@ -495,6 +496,8 @@ def main():
     args = parser.parse_args()
     args.tc_text = args.tc
     args.tc = parse_time_control(args.tc)
+    if args.protocol == "xboard" and args.tc[1] != int(args.tc[1]):
+        parser.error("xboard's level takes whole seconds of base time: a fraction of a second needs --protocol uci")
     if args.opponent:
         args.opponent_name = os.path.basename(args.opponent.split()[0])
         if args.opponent_name == "trevask":

@@ -81,6 +81,16 @@ class SilentAndEndedEngines(unittest.TestCase):
             self.assertEqual(game.faults, ["W engine ended during the game (crash, status 3)"], protocol)
 
 
+class TimeControls(unittest.TestCase):
+    def test_moves_base_and_increment_are_read(self):
+        for text, control in (("40/1", (40, 60, 0.0)), ("2+1", (0, 120, 1.0)), ("0:05+0.1", (0, 5, 0.1)),
+                              ("0:00.5+0.005", (0, 0.5, 0.005)), ("1:30", (0, 90, 0.0))):
+            self.assertEqual(referee.parse_time_control(text), control, text)
+        for text in ("0:5", "1+", "x", "0:00.+1"):
+            with self.assertRaises(referee.argparse.ArgumentTypeError, msg=text):
+                referee.parse_time_control(text)
+
+
 class Named:
     """An engine as the clock's bookkeeping sees it: a name."""
 
