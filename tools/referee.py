@@ -483,6 +483,8 @@ def main():
     parser.add_argument("--engine", default=os.path.join(TOP, "build", "release", "trevask"))
     parser.add_argument("--tc", default="0:05+0.1", help="MOVES/BASE+INC, e.g. 40/1, 2+1, 0:05+0.1")
     parser.add_argument("--games", type=int, default=10)
+    parser.add_argument("--first", type=int, default=1,
+                        help="the number of the first game (its opening and colours follow it), to split a run")
     parser.add_argument("--parallel", type=int, default=1, help="games at once (the engines' cores: at most 2)")
     parser.add_argument("--max-moves", type=int, default=150, help="adjudicate a draw after this many moves")
     parser.add_argument("--ponder", action="store_true")
@@ -494,6 +496,8 @@ def main():
     parser.add_argument("--openings", default=os.path.join(TOP, "tools", "openings.pgn"))
     parser.add_argument("--out", default=None, help="directory for the dialogues (default a temporary one)")
     args = parser.parse_args()
+    if args.first < 1:
+        parser.error("--first counts from 1")
     args.tc_text = args.tc
     args.tc = parse_time_control(args.tc)
     if args.protocol == "xboard" and args.tc[1] != int(args.tc[1]):
@@ -515,7 +519,8 @@ def main():
         args.games, args.tc_text, args.protocol, args.parallel, args.out), flush=True)
     games = []
     with concurrent.futures.ThreadPoolExecutor(args.parallel) as pool:
-        futures = [pool.submit(play_game, args, n + 1, openings[(n // 2) % len(openings)]) for n in range(args.games)]
+        futures = [pool.submit(play_game, args, n + 1, openings[(n // 2) % len(openings)])
+                   for n in range(args.first - 1, args.first - 1 + args.games)]
         for future in futures:
             game = future.result()
             games.append(game)
