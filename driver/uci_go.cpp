@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "driver/time_budget.h"
+#include "driver/uci_clock.h"
 
 namespace {
-
-constexpr int64_t MS_PER_TICK = 100;
-constexpr int64_t SHORT_GAME_MS = 420000;
 
 // A decimal integer with an optional sign, the whole word; held at the
 // ends of 64 bits.
@@ -91,18 +88,10 @@ GoCommand read_go_command(const std::vector<std::string_view>& words, std::vecto
 GoDeadlines go_deadlines(const GoCommand& go, int32_t side, int32_t move_overhead_ms) {
   GoDeadlines deadlines;
   if (go.time[side]) {
-    const int64_t usable = std::max<int64_t>(*go.time[side] - move_overhead_ms, 1);
-    ClockView clock;
-    clock.own_clock = static_cast<int32_t>(std::min<int64_t>(usable, LONGEST_DEADLINE_MS) / MS_PER_TICK);
-    clock.moves_left = go.moves_to_go > 0 ? static_cast<int32_t>(std::min<int64_t>(go.moves_to_go, INT32_MAX)) : 0;
-    // UCI does not tell the control's base time: no cap of twice its
-    // average, and the clock itself decides whether the game is short.
-    clock.increment = static_cast<int32_t>(std::clamp<int64_t>(go.increment[side], 0, LONGEST_DEADLINE_MS) / MS_PER_TICK);
-    clock.short_game = usable <= SHORT_GAME_MS;
-    const TimeBudget budget = clock_budget(clock);
-    const int32_t max_ms = clamp_ms(std::min<int64_t>(int64_t{budget.max_ticks} * MS_PER_TICK, usable));
-    deadlines.max_ms = max_ms;
-    deadlines.target_ms = std::min(clamp_ms(int64_t{budget.target_ticks} * MS_PER_TICK), max_ms);
+    const UciBudget budget =
+        uci_clock_budget(UciClock{*go.time[side], go.increment[side], go.moves_to_go, move_overhead_ms});
+    deadlines.target_ms = budget.target_ms;
+    deadlines.max_ms = budget.max_ms;
   }
   if (go.move_time) {
     const int64_t t = *go.move_time;

@@ -1,6 +1,5 @@
 // UCI's go command: its words read into a GoCommand, and the millisecond
-// deadlines that its clocks give a search, worked out by the same time
-// budget as xboard's clocks.
+// deadlines that its clocks or its move time give a search.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +44,7 @@ constexpr int32_t MOVE_TIME_MARGIN_MS = 3;
 // The largest deadline: about 24 days.
 constexpr int64_t LONGEST_DEADLINE_MS = 2000000000;
 
-// The side's clock less move_overhead_ms, in tenths of a second, goes
-// through the xboard budget (moves to go as the moves left; without them,
-// sudden death with the increment); both times are then held to that clock
-// (at least 1 ms). A move time is target and maximum. With both, the
-// earlier deadlines count.
+// The clock of the side to move gives the deadlines through UCI's own
+// budget (uci_clock_budget, with move_overhead_ms as the Move Overhead). A
+// move time is target and maximum. With both, the earlier deadlines count.
 GoDeadlines go_deadlines(const GoCommand& go, int32_t side, int32_t move_overhead_ms);

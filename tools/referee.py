@@ -12,7 +12,20 @@ resignation, an illegal move, a crash, or a draw by adjudication after
 rules checker.
 
 Reported per game and overall: the smallest clock each side had left after a
-move (the worst margin), time forfeits, illegal moves, false claims, crashes.
+move (the worst margin), the share of its base time and increments each side
+spent, time forfeits, illegal moves, false claims, crashes; overall the
+median share that each engine spent in the games of 30 moves or more.
+
+With --opponent CMD the engine plays another engine (started in a working
+directory of its own) instead of itself, each opening once with each colour;
+--opponent-option NAME=VALUE sets a UCI option of the opponent
+(e.g. --opponent /usr/games/stockfish --opponent-option "Skill Level=3"); a UCI
+opponent is first told to search with one thread, a small table and without
+a book of its own.
+
+With --chess960 (UCI) both play Chess960 (UCI_Chess960): each pair of games
+starts from a Chess960 arrangement drawn at random, "position fen ...
+moves ..." with castling as the king taking its rook.
 
 With --protocol uci the engines speak UCI instead (the first line they read
 is "uci"): before every move "position startpos moves ..." and "go wtime
@@ -23,21 +36,17 @@ while the other thinks, and gets "ponderhit" when it comes, or "stop" (whose
 bestmove is not played) and a new search. UCI has no claims: the referee
 ends the games by the rules.
 
-With --opponent another UCI engine plays the other side (the colours
-alternate from game to game), with one search thread and without its book.
-With --chess960 (UCI) both play Chess960 (UCI_Chess960): each pair of games
-starts from a Chess960 arrangement drawn at random, "position fen ...
-moves ..." with castling as the king taking its rook.
-
   tools/referee.py --tc 0:05+0.1 --games 10 --parallel 2
   tools/referee.py --tc 2+1 --games 4
   tools/referee.py --tc 40/1 --games 4
   tools/referee.py --protocol uci --tc 0:05+0.1 --games 10 --parallel 2
+  tools/referee.py --protocol uci --tc 0:10+0.1 --games 20 --opponent /usr/games/glaurung
   tools/referee.py --protocol uci --chess960 --opponent /usr/games/glaurung --tc 0:20+0.1 --games 2
 
-A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss and the
-increment in seconds (fractions allowed: the engine is told the increment as
-xboard writes it, "level 0 0:05 0.1", and the referee adds the exact value).
+A time control is MOVES/BASE+INCREMENT with BASE in minutes or m:ss (m:ss.f
+with a fraction of a second, for UCI games only) and the increment in
+seconds (fractions allowed: the engine is told the increment as xboard
+writes it, "level 0 0:05 0.1", and the referee adds the exact value).
 """
 
 import argparse
@@ -46,6 +55,7 @@ import os
 import queue
 import random
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -60,27 +70,32 @@ CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2)\s*\{([^}]*)\}")
 
 
 def parse_time_control(text):
-    m = re.fullmatch(r"(?:(\d+)/)?(\d+)(?::(\d\d))?(?:\+(\d+(?:\.\d+)?))?", text)
+    m = re.fullmatch(r"(?:(\d+)/)?(\d+)(?::(\d\d(?:\.\d+)?))?(?:\+(\d+(?:\.\d+)?))?", text)
     if not m:
-        raise argparse.ArgumentTypeError("time control as MOVES/BASE+INC, e.g. 40/1, 2+1, 0:05+0.1")
+        raise argparse.ArgumentTypeError("time control as MOVES/BASE+INC, e.g. 40/1, 2+1, 0:05+0.1, 0:00.5+0.005")
     moves = int(m.group(1) or 0)
-    minutes, seconds = int(m.group(2)), int(m.group(3) or 0)
+    minutes = int(m.group(2))
+    seconds = float(m.group(3)) if m.group(3) and "." in m.group(3) else int(m.group(3) or 0)
     increment = float(m.group(4) or 0)
     return moves, minutes * 60 + seconds, increment
 
 
 class EngineProcess:
-    """One engine, its output read on a thread into a queue of (arrival time, line). It runs in
-    its own working directory, through a link there named as the binary."""
+    """One engine, its output read on a thread into a queue of (arrival time, line)."""
 
-    def __init__(self, binary, workdir, name):
+    def __init__(self, binary, workdir, name, command=None, options=()):
+        """Trevask's binary, started as ./trevask through a link in its working directory; or,
+        given a command (a list of words), another engine started in that directory. options:
+        (name, value) pairs of UCI options to set before the game."""
         os.makedirs(workdir, exist_ok=True)
-        program = os.path.basename(binary)
-        link = os.path.join(workdir, program)
-        if not os.path.lexists(link):
-            os.symlink(os.path.abspath(binary), link)
+        if command is None:
+            link = os.path.join(workdir, "trevask")
+            if not os.path.lexists(link):
+                os.symlink(os.path.abspath(binary), link)
+            command = ["./trevask"]
         self.name = name
-        self.process = subprocess.Popen(["./" + program], cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.options = list(options)
+        self.process = subprocess.Popen(command, cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.lines = queue.Queue()
         self.transcript = open(os.path.join(workdir, "dialogue.txt"), "w", buffering=1)
@@ -133,11 +148,15 @@ class Game:
         self.moves_per_control, self.base, self.increment = control
         self.max_moves, self.ponder = max_moves, ponder
         # A Chess960 game starts from its arrangement; setup holds, for each engine, the lines
-        # sent to it before the game (its options).
+        # sent to it before the game.
         self.start_fen = start_fen
         self.setup = setup or [[], []]
         self.board = self.start_board()
         self.clock = [float(self.base), float(self.base)]
+        # The time each side has spent, and what its clock was given (the
+        # base, the increments, the base of each new control).
+        self.spent = [0.0, 0.0]
+        self.granted = [float(self.base), float(self.base)]
         self.moves_made = [0, 0]
         self.worst = [float(self.base), float(self.base)]
         self.faults = []
@@ -168,11 +187,13 @@ class Game:
         a new control added. None when the game ended there: the flag fell or the move was not
         legal."""
         self.clock[mover] -= used
+        self.spent[mover] += used
         self.worst[mover] = min(self.worst[mover], self.clock[mover])
         if self.clock[mover] < 0:
             self.finish("0-1" if mover == chess_rules.WHITE else "1-0", "%s loses on time" % "WB"[mover])
-            self.faults.append("time forfeit by %s (%.3f s over) at move %d" % (
-                "White" if mover == 0 else "Black", -self.clock[mover], self.board.fullmove))
+            self.faults.append("time forfeit by %s (%s, %.3f s over) at move %d" % (
+                "White" if mover == 0 else "Black", self.engines[mover].name, -self.clock[mover],
+                self.board.fullmove))
             return None
         move = self.board.parse_coordinate(text)
         if move is None:
@@ -182,9 +203,15 @@ class Game:
         self.push(move)
         self.moves_made[mover] += 1
         self.clock[mover] += self.increment
+        self.granted[mover] += self.increment
         if self.moves_per_control and self.moves_made[mover] % self.moves_per_control == 0:
             self.clock[mover] += self.base
+            self.granted[mover] += self.base
         return move
+
+    def share_spent(self, side):
+        """The part of its base time and increments that the side spent."""
+        return self.spent[side] / self.granted[side] if self.granted[side] > 0 else 0.0
 
     def play(self):
         for engine in self.engines:
@@ -339,6 +366,8 @@ class UciGame(Game):
             for line in lines:
                 engine.send(line)
             engine.send("setoption name Ponder value %s" % ("true" if self.ponder else "false"))
+            for name, value in engine.options:
+                engine.send("setoption name %s value %s" % (name, value))
             engine.send("ucinewgame")
             engine.send("isready")
             if self.await_word(engine, "readyok", 30) is None:
@@ -417,23 +446,32 @@ class UciGame(Game):
                 return arrival, words[1], ponder_move
 
 
-# What the opponent of --opponent is told: one search thread, a small table, no book of its own.
-OPPONENT_OPTIONS = ["setoption name Threads value 1", "setoption name Hash value 16",
-                    "setoption name OwnBook value false"]
+# What a UCI opponent is told before its options of --opponent-option: one search thread, a
+# small table, no book of its own.
+OPPONENT_OPTIONS = [("Threads", "1"), ("Hash", "16"), ("OwnBook", "false")]
+
+
+def opponent_name(command):
+    """The name an opponent's figures go by: its program's file name."""
+    return os.path.basename(command.split()[0])
 
 
 def play_game(engine, out, number, opening, control, max_moves, ponder=False, protocol="xboard", opponent=None,
-              start_fen=None):
-    """One game, the engine against itself or (opponent: a UCI engine's binary) against the
-    opponent, which plays White in even games; from the opening's moves, or in Chess960 from
-    start_fen (UCI only). Returns the Game, with .names [white, black] and .codes, the engines'
-    exit statuses."""
+              opponent_options=(), start_fen=None):
+    """One game, the engine against itself or against the opponent (an engine's command), which
+    plays White in the even games; from the opening's moves, or in Chess960 from start_fen (UCI
+    only). Returns the Game, with .names [white, black] and .codes, the engines' exit statuses."""
     workdir = os.path.join(out, "game-%03d" % number)
-    binaries = [engine, engine] if opponent is None else ([opponent, engine] if number % 2 == 0 else [engine, opponent])
-    names = ["white", "black"]
-    engines = [EngineProcess(b, os.path.join(workdir, n), n) for b, n in zip(binaries, names)]
-    setup = [(OPPONENT_OPTIONS if opponent is not None and b == opponent else []) +
-             (["setoption name UCI_Chess960 value true"] if start_fen is not None else []) for b in binaries]
+    if opponent:
+        # Each opening once with each colour: Trevask has White in the odd games.
+        trevask = EngineProcess(engine, os.path.join(workdir, "trevask"), "trevask")
+        other = EngineProcess(None, os.path.join(workdir, "opponent"), opponent_name(opponent),
+                              command=opponent.split(),
+                              options=(OPPONENT_OPTIONS if protocol == "uci" else []) + list(opponent_options))
+        engines = [trevask, other] if number % 2 == 1 else [other, trevask]
+    else:
+        engines = [EngineProcess(engine, os.path.join(workdir, side), "trevask") for side in ("white", "black")]
+    setup = [["setoption name UCI_Chess960 value true"] if start_fen is not None else [] for _ in engines]
     game = None
     try:
         if protocol == "uci":
@@ -449,7 +487,7 @@ def play_game(engine, out, number, opening, control, max_moves, ponder=False, pr
     finally:
         codes = [process.close() for process in engines]
     if game is not None:
-        game.names = [os.path.basename(b) for b in binaries]
+        game.names = [process.name for process in engines]
         game.codes = codes
         for side, code in enumerate(codes):
             if code not in (0, None) and "crash" not in (game.reason or ""):
@@ -457,30 +495,71 @@ def play_game(engine, out, number, opening, control, max_moves, ponder=False, pr
     return game
 
 
+LONG_GAME_MOVES = 30
+
+
+def spending_summary(games, name):
+    """The line of one engine's spending: the median, quartiles and extremes of the share of base
+    time and increments it spent in the games of LONG_GAME_MOVES moves or more (a sample per side
+    it played), and its time forfeits."""
+    shares = sorted(100 * g.share_spent(side) for g in games if g.board.fullmove >= LONG_GAME_MOVES
+                    for side in (0, 1) if g.engines[side].name == name)
+    forfeits = sum(1 for g in games for f in g.faults if f.startswith("time forfeit") and "(%s," % name in f)
+    if len(shares) >= 2:
+        q1, median, q3 = statistics.quantiles(shares, n=4, method="inclusive")
+        spread = "median %.0f%% (quartiles %.0f%%, %.0f%%; least %.0f%%, most %.0f%%)" % (
+            median, q1, q3, shares[0], shares[-1])
+    elif shares:
+        spread = "%.0f%%" % shares[0]
+    else:
+        spread = "none"
+    return "%s: share of base + increments spent in %d sides of games of %d+ moves: %s; time forfeits %d" % (
+        name, len(shares), LONG_GAME_MOVES, spread, forfeits)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--engine", default=os.path.join(TOP, "build", "release", "trevask"))
     parser.add_argument("--tc", default="0:05+0.1", help="MOVES/BASE+INC, e.g. 40/1, 2+1, 0:05+0.1")
     parser.add_argument("--games", type=int, default=10)
+    parser.add_argument("--first", type=int, default=1,
+                        help="the number of the first game (its opening and colours follow it), to split a run")
     parser.add_argument("--parallel", type=int, default=1, help="games at once (the engines' cores: at most 2)")
     parser.add_argument("--max-moves", type=int, default=150, help="adjudicate a draw after this many moves")
     parser.add_argument("--ponder", action="store_true")
     parser.add_argument("--protocol", choices=("xboard", "uci"), default="xboard",
                         help="what the engines speak (default xboard)")
-    parser.add_argument("--openings", default=os.path.join(TOP, "tools", "openings.pgn"))
-    parser.add_argument("--opponent", default=None, help="a UCI engine that plays the other side (UCI only)")
+    parser.add_argument("--opponent", default=None, help="another engine's command, in place of Trevask itself")
+    parser.add_argument("--opponent-option", action="append", default=[], metavar="NAME=VALUE",
+                        help="a UCI option of the opponent (repeatable)")
     parser.add_argument("--chess960", action="store_true",
                         help="Chess960 from drawn arrangements, one a pair of games (UCI only)")
     parser.add_argument("--seed", type=int, default=None, help="the seed of the arrangements drawn")
+    parser.add_argument("--openings", default=os.path.join(TOP, "tools", "openings.pgn"))
     parser.add_argument("--out", default=None, help="directory for the dialogues (default a temporary one)")
     args = parser.parse_args()
+    if args.first < 1:
+        parser.error("--first counts from 1")
     args.tc_text = args.tc
     args.tc = parse_time_control(args.tc)
+    if args.protocol == "xboard" and args.tc[1] != int(args.tc[1]):
+        parser.error("xboard's level takes whole seconds of base time: a fraction of a second needs --protocol uci")
+    if args.chess960 and args.protocol != "uci":
+        parser.error("--chess960 needs --protocol uci")
+    if args.opponent:
+        if opponent_name(args.opponent) == "trevask":
+            parser.error("name the opponent's binary other than trevask: its figures are told apart by name")
+        try:
+            args.opponent_option = [tuple(o.split("=", 1)) for o in args.opponent_option]
+        except ValueError:
+            parser.error("--opponent-option takes NAME=VALUE")
+        if any(len(o) != 2 for o in args.opponent_option):
+            parser.error("--opponent-option takes NAME=VALUE")
     args.out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="referee-"))
-    if (args.opponent or args.chess960) and args.protocol != "uci":
-        parser.error("--opponent and --chess960 need --protocol uci")
+    # One arrangement a pair of games, drawn for every game number up to the last one played,
+    # so that a run split by --first plays the same arrangements.
     draw = random.Random(args.seed)
-    arrangements = [draw.randrange(960) for _ in range((args.games + 1) // 2)]
+    arrangements = [draw.randrange(960) for _ in range((args.first + args.games) // 2 + 1)]
     with open(args.openings) as f:
         openings = [chess_rules.replay(g)[1] for g in chess_rules.read_pgn(f.read()) if g.moves]
     print("referee: %d games at %s (%s), %d at once, dialogues in %s" % (
@@ -489,16 +568,19 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(args.parallel) as pool:
         futures = [pool.submit(play_game, args.engine, args.out, n + 1,
                                [] if args.chess960 else openings[(n // 2) % len(openings)], args.tc, args.max_moves,
-                               args.ponder, args.protocol, args.opponent,
+                               args.ponder, args.protocol, args.opponent, args.opponent_option,
                                chess_rules.chess960_start_fen(arrangements[n // 2]) if args.chess960 else None)
-                   for n in range(args.games)]
+                   for n in range(args.first - 1, args.first - 1 + args.games)]
         for future in futures:
             game = future.result()
             games.append(game)
-            print("game %2d: %s-%s%s %-7s {%s} %3d moves; worst margin White %.2f s, Black %.2f s%s" % (
-                game.number, game.names[0], game.names[1], " from " + game.start_fen if game.start_fen else "",
-                game.result, game.reason, game.board.fullmove, game.worst[0], game.worst[1],
-                "".join("\n  FAULT " + f for f in game.faults)), flush=True)
+            print("game %2d:%s %-7s {%s} %3d moves; worst margin White %.2f s, Black %.2f s; spent White (%s) "
+                  "%.1f of %.1f s (%.0f%%), Black (%s) %.1f of %.1f s (%.0f%%)%s" % (
+                      game.number, " from " + game.start_fen if game.start_fen else "", game.result, game.reason,
+                      game.board.fullmove, game.worst[0], game.worst[1],
+                      game.engines[0].name, game.spent[0], game.granted[0], 100 * game.share_spent(0),
+                      game.engines[1].name, game.spent[1], game.granted[1], 100 * game.share_spent(1),
+                      "".join("\n  FAULT " + f for f in game.faults)), flush=True)
     forfeits = sum(1 for g in games for f in g.faults if f.startswith("time forfeit"))
     illegal = sum(1 for g in games for f in g.faults if f.startswith("illegal"))
     crashes = sum(1 for g in games for f in g.faults if "crash" in f or "status" in f or "hang" in f)
@@ -508,6 +590,8 @@ def main():
     print("overall at %s (%s): %d games, worst margin %.2f s (game %d), time forfeits %d, illegal moves %d, "
           "false claims %d, crashes or hangs %d" % (args.tc_text, args.protocol, len(games), worst, worst_game.number, forfeits,
                                                      illegal, claims, crashes))
+    for name in sorted({e.name for g in games for e in g.engines}):
+        print(spending_summary(games, name))
     return 1 if forfeits or illegal or crashes or claims else 0
 
 

@@ -268,7 +268,7 @@ class RefereeRun:
         if game.result not in ("1-0", "0-1", "1/2-1/2") or not re.search(
                 r"checkmate|stalemate|repetition|fifty|insufficient|adjudicated|resigns", game.reason or ""):
             faults.append("uci-960-glaurung: the game ended %s {%s}" % (game.result, game.reason))
-        with open(os.path.join(self.workdir, "game-001", "white", "dialogue.txt"), errors="replace") as f:
+        with open(os.path.join(self.workdir, "game-001", "trevask", "dialogue.txt"), errors="replace") as f:
             if not any(line.startswith("< info depth") for line in f):
                 faults.append("uci-960-glaurung: the engine showed no thinking")
         return report, faults

@@ -1,6 +1,6 @@
 // The pieces of the UCI front end, in-process: the position command's
-// set-up in the Game, the go command's words and deadlines, the info lines'
-// scores and form, and the Hash option's table size.
+// set-up in the Game, the go command's words and deadlines, the clock's
+// budget, the info lines' scores and form, and the Hash option's table size.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,6 +15,7 @@
 #include "board/setup.h"
 #include "driver/book.h"
 #include "driver/protocol_choice.h"
+#include "driver/uci_clock.h"
 #include "driver/uci_go.h"
 #include "driver/uci_options.h"
 #include "driver/uci_position.h"
@@ -228,7 +229,103 @@ TEST(UciGo, WordsAreRead) {
   EXPECT_NE(notes[1].find("depth"), std::string::npos);
 }
 
-TEST(UciGo, DeadlinesComeFromTheSameBudgetAsXboards) {
+// The clocks of UCI's go: (clock, increment, moves to go, Move Overhead), in
+// milliseconds, give a target and a maximum; every maximum leaves the clock
+// the overhead and the safety margin whenever it has more than that.
+TEST(UciTimeBudget, ClocksGiveTargetAndMaximum) {
+  const struct {
+    int64_t time, increment, moves_to_go;
+    int32_t overhead;
+    int32_t target, max;
+  } cases[] = {
+      // 10 s + 0.1 s: (10000 - 60) / 50 + 67 = 265, three times that at most.
+      {10000, 100, 0, 50, 265, 795},
+      {1000, 10, 0, 50, 24, 72},
+      {500, 5, 0, 50, 11, 33},
+      {60000, 600, 0, 50, 1600, 4800},
+      // Sudden death without an increment, and a move count of 0 or less.
+      {300000, 0, 0, 50, 5998, 17994},
+      {10000, 100, -3, 50, 265, 795},
+      {10000, -500, 0, 50, 198, 594},
+      {1000, 0, 0, 0, 19, 57},
+      {10000, 100, 0, 1000, 246, 738},
+      // A clock of a few increments: half of what it can give at most.
+      {250, 100, 0, 50, 70, 95},
+      {150, 100, 0, 50, 45, 45},
+      // Nothing or next to nothing to give: answer at once.
+      {80, 0, 0, 50, 1, 1},
+      {61, 0, 0, 50, 1, 1},
+      {-1000, 0, 0, 0, 1, 1},
+      {30, 5, 0, 50, 1, 1},
+      // Huge numbers stay within the deadlines' range.
+      {INT64_MAX, INT64_MAX, 0, 50, 999999970, 999999970},
+      // Moves to go, as the xboard rule gives them in tenths: (599 - 20) / 40
+      // = 14, half as much again at most; the last move of a control keeps 2 s.
+      {60000, 0, 40, 50, 1400, 2100},
+      {20000, 0, 40, 50, 400, 600},
+      {10000, 0, 1, 50, 7900, 7900},
+      {3050, 0, 1, 50, 1000, 1000},
+      {1000, 0, 1, 50, 100, 100},
+      // A clock below a tenth of a second a move is shared out evenly.
+      {1000, 0, 20, 50, 47, 70},
+      {60000, 0, 99999999999, 50, 1, 1},
+      {50, 0, 10, 50, 1, 1},
+  };
+  for (const auto& c : cases) {
+    const UciBudget b = uci_clock_budget(UciClock{c.time, c.increment, c.moves_to_go, c.overhead});
+    const std::string shown = std::to_string(c.time) + " + " + std::to_string(c.increment) + ", " +
+                              std::to_string(c.moves_to_go) + " to go, overhead " + std::to_string(c.overhead);
+    EXPECT_EQ(b.target_ms, c.target) << shown;
+    EXPECT_EQ(b.max_ms, c.max) << shown;
+    if (c.time - c.overhead - UCI_CLOCK_SAFETY_MS >= 1) {
+      EXPECT_LE(b.max_ms, c.time - c.overhead - UCI_CLOCK_SAFETY_MS) << shown;
+    }
+  }
+}
+// A game played at the limits: every search takes its whole maximum. The
+// clock never falls below the overhead and the margin while it has more to
+// give, and across the controls' refills; searches that take their target
+// spend the base (the clock is well under it after 40 moves) and keep a
+// reserve of increments for as long as the game goes on.
+TEST(UciTimeBudget, GamesAtTheMaximumKeepTheMarginAndGamesAtTheTargetSpendTheBase) {
+  const struct {
+    int64_t base, increment, moves_per_control;
+    int32_t overhead;
+  } controls[] = {
+      {10000, 100, 0, 50}, {1000, 10, 0, 50}, {500, 5, 0, 50}, {60000, 600, 0, 50}, {180000, 2000, 0, 100},
+      {5000, 0, 0, 50},    {20000, 0, 40, 50}, {1000, 0, 40, 50}, {300000, 0, 40, 0},  {120000, 1000, 20, 50},
+  };
+  for (const auto& c : controls) {
+    const std::string shown = std::to_string(c.base) + " + " + std::to_string(c.increment) + ", " +
+                              std::to_string(c.moves_per_control) + " moves a control";
+    for (const bool at_maximum : {true, false}) {
+      int64_t clock = c.base;
+      for (int32_t move = 0; move < 300; ++move) {
+        const int64_t to_go = c.moves_per_control > 0 ? c.moves_per_control - move % c.moves_per_control : 0;
+        const UciBudget b = uci_clock_budget(UciClock{clock, c.increment, to_go, c.overhead});
+        ASSERT_GE(b.target_ms, 1) << shown;
+        ASSERT_LE(b.target_ms, b.max_ms) << shown;
+        const bool had_more = clock - c.overhead - UCI_CLOCK_SAFETY_MS >= 1;
+        clock -= at_maximum ? b.max_ms : b.target_ms;
+        if (had_more) {
+          ASSERT_GE(clock, c.overhead + UCI_CLOCK_SAFETY_MS) << shown << ", move " << move;
+        }
+        clock += c.increment;
+        if (to_go == 1) clock += c.base;
+        if (!at_maximum && c.moves_per_control == 0 && move == 39) {
+          EXPECT_LT(clock, c.base * 3 / 4) << shown;
+        }
+      }
+      if (!at_maximum && c.increment > 0) {
+        EXPECT_GT(clock, c.overhead + UCI_CLOCK_SAFETY_MS + 10 * c.increment) << shown;
+      }
+    }
+  }
+}
+
+// The go command's deadlines: from the clock of the side to move, or the
+// move time, or the earlier of both.
+TEST(UciGo, DeadlinesComeFromTheClockOrTheMoveTime) {
   const auto go_with = [](const std::vector<std::string>& texts) {
     std::vector<std::string> notes;
     return read_go_command(words(texts), notes);
@@ -241,23 +338,11 @@ TEST(UciGo, DeadlinesComeFromTheSameBudgetAsXboards) {
       // No clock of the side to move, no move time: no deadline.
       {{"btime", "1000"}, WHITE, 50, NO_DEADLINE, NO_DEADLINE},
       {{"depth", "5"}, WHITE, 50, NO_DEADLINE, NO_DEADLINE},
-      // A minute less 50 ms, 40 to go: (599 - 20) / 40 = 14 tenths, 21 at most.
+      // The side to move's clock, increment and moves to go.
+      {{"wtime", "10000", "btime", "20000", "winc", "100", "binc", "500"}, WHITE, 50, 265, 795},
+      {{"wtime", "20000", "btime", "10000", "winc", "500", "binc", "100"}, BLACK, 50, 265, 795},
       {{"wtime", "60000", "movestogo", "40"}, WHITE, 50, 1400, 2100},
-      // The last move of the control: what is left less the 2 s margin.
-      {{"btime", "10000", "movestogo", "1"}, BLACK, 50, 7900, 7900},
-      // Sudden death of 5 s: a fortieth of it, at least a tenth.
-      {{"wtime", "5000", "btime", "5000"}, WHITE, 50, 100, 100},
-      // Of 100 s: 2.4 s, half as much again and a tenth at most.
-      {{"wtime", "100000"}, WHITE, 50, 2400, 3700},
-      // With an increment under the ten-second reserve: the increment.
-      {{"wtime", "5000", "winc", "100"}, WHITE, 50, 100, 100},
-      // 2 minutes + 1 s: 1 s + (1199 - 100) / 40 tenths = 37 tenths, 56 at most.
-      {{"wtime", "120000", "winc", "1000"}, WHITE, 50, 3700, 5600},
-      // A clock below a tenth above the overhead: held to the clock.
-      {{"wtime", "80"}, WHITE, 50, 30, 30},
-      {{"wtime", "30"}, WHITE, 50, 1, 1},
-      {{"wtime", "-1000"}, WHITE, 0, 1, 1},
-      {{"wtime", "80"}, WHITE, 0, 80, 80},
+      {{"wtime", "10000", "winc", "100"}, WHITE, 1000, 246, 738},
       // A move time is target and maximum, a few milliseconds early.
       {{"movetime", "50"}, WHITE, 50, 47, 47},
       {{"movetime", "4"}, WHITE, 50, 2, 2},
@@ -268,9 +353,6 @@ TEST(UciGo, DeadlinesComeFromTheSameBudgetAsXboards) {
       // Both: the earlier deadlines.
       {{"wtime", "60000", "movestogo", "40", "movetime", "1000"}, WHITE, 50, 997, 997},
       {{"wtime", "60000", "movestogo", "40", "movetime", "5000"}, WHITE, 50, 1400, 2100},
-      // Huge clocks and counts stay within 32 bits.
-      {{"wtime", "9223372036854775807", "winc", "9223372036854775807"}, WHITE, 50, 1999990000, 1999990000},
-      {{"wtime", "60000", "movestogo", "99999999999"}, WHITE, 50, 100, 100},
   };
   for (const auto& c : cases) {
     const GoDeadlines d = go_deadlines(go_with(c.texts), c.side, c.overhead);

@@ -655,6 +655,30 @@ TEST(UciSession, TinyClocksAndMoveTimesAreKept) {
   EXPECT_EQ(engine.finish(REPLY_MS), 0);
 }
 
+// A short game with an increment spends its base: at 10 s + 0.1 s on a
+// middlegame the engine thinks well beyond the increment, and within a
+// tenth of its clock.
+TEST(UciSession, ShortGamesWithAnIncrementSpendTheirBase) {
+  ScratchDirectory directory;
+  InteractiveEngine engine(directory.path);
+  engine.send("uci");
+  ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
+  for (const char* side : {"w", "b"}) {
+    engine.send(std::string("position fen r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R ") + side +
+                " KQ - 3 9");
+    engine.send("isready");
+    ASSERT_NE(engine.read_starting_with("readyok", REPLY_MS), "");
+    const int64_t sent = now_ms();
+    engine.send("go wtime 10000 btime 10000 winc 100 binc 100");
+    EXPECT_NE(engine.read_starting_with("bestmove", REPLY_MS), "");
+    const int64_t took = now_ms() - sent;
+    EXPECT_GE(took, 200) << side;
+    EXPECT_LE(took, 1000) << side;
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(REPLY_MS), 0);
+}
+
 // A ponder hit counts the time pondered as spent: a hit after the target
 // time answers at once; an early one goes on until the target is reached.
 TEST(UciSession, APonderHitCountsThePonderedTime) {
@@ -662,10 +686,11 @@ TEST(UciSession, APonderHitCountsThePonderedTime) {
   InteractiveEngine engine(directory.path);
   engine.send("uci");
   ASSERT_NE(engine.read_starting_with("uciok", REPLY_MS), "");
-  // 10 s + 1 s: a clock under the ten-second reserve gets the increment,
-  // 1 s, as target and maximum. A hit at 1.5 s answers at once.
+  // 3.05 s for the last move of a control: the clock less the 50 ms
+  // overhead and the 2 s margin of the move-count rule, 1 s, is target and
+  // maximum. A hit at 1.5 s answers at once.
   engine.send("position startpos moves e2e4 e7e5");
-  engine.send("go ponder wtime 10000 btime 10000 winc 1000 binc 1000");
+  engine.send("go ponder wtime 3050 btime 3050 movestogo 1");
   engine.read_until([](const std::string&) { return false; }, 1500);
   int64_t hit = now_ms();
   engine.send("ponderhit");
@@ -673,7 +698,7 @@ TEST(UciSession, APonderHitCountsThePonderedTime) {
   EXPECT_LE(now_ms() - hit, 100 * SLOWDOWN);
   // The same target, hit after 0.3 s: about 0.7 s more.
   engine.send("position startpos moves e2e4 e7e5 g1f3 b8c6");
-  engine.send("go ponder wtime 10000 btime 10000 winc 1000 binc 1000");
+  engine.send("go ponder wtime 3050 btime 3050 movestogo 1");
   engine.read_until([](const std::string&) { return false; }, 300);
   hit = now_ms();
   engine.send("ponderhit");
