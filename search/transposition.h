@@ -105,7 +105,10 @@ class TranspositionTable {
     return ((key_low & mask_) & ~1u) | static_cast<uint32_t>(side);
   }
   uint32_t index(const Position& p, int32_t side) const { return index_of_key(p.hash_key[0], side); }
-  void prefetch(uint32_t index) const { __builtin_prefetch(&entries_[index]); }
+  // Starts loading an entry. Always inlined: a compiler that keeps it as a
+  // call of its own finds that the call changes nothing it must keep, and
+  // drops it, prefetch and all (GCC 12 did, in the move loop).
+  [[gnu::always_inline]] void prefetch(uint32_t index) const { __builtin_prefetch(&entries_[index]); }
 
   // The entry at an index as it reads now. Type 0 (empty) when the two words
   // do not belong together.
