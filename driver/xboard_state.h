@@ -30,4 +30,8 @@ struct XboardState {
   // SETBOARD gave the side to move: WHITE and BLACK then give the engine
   // its colour alone, until the next set-up or NEW.
   bool side_from_fen = false;
+  // The megabytes of the last MEMORY (0: none yet). Interfaces send it
+  // before every game: the same size again changes nothing, and a table
+  // that memory kept smaller is told of once.
+  int32_t memory_megabytes = 0;
 };
