@@ -135,7 +135,8 @@ int32_t hash_exponent_for_megabytes(int32_t mb) {
 
 UciSettings uci_settings_at_start(const Engine& engine, const StartupSettings& settings) {
   UciSettings uci;
-  uci.hash_mb = std::max(SMALLEST_HASH_MB, static_cast<int32_t>(tt_table_bytes(engine.shared.tt.exponent()) >> MEGABYTE_SHIFT));
+  const uint64_t table_bytes = tt_table_bytes(engine.shared.tt.exponent());
+  uci.hash_mb = std::max(SMALLEST_HASH_MB, static_cast<int32_t>(table_bytes >> MEGABYTE_SHIFT));
   uci.threads = engine.threads();
   uci.book_file = book_path();
   if (settings.tb_path_refusal.empty()) uci.tb_path = settings.tb_path;

@@ -306,7 +306,8 @@ TEST(UciSession, TableOfSessions) {
         "setoption name Hash value lots", "setoption name Hash", "setoption value 3",
         "setoption name GaviotaTbPath value " + std::string(300, 'x'), "isready", "<readyok>", "position startpos",
         "go depth 4", "<bestmove>"},
-       {"info string Hash 0 is out of range 1\\.\\.[0-9]+: 1 used", "info string Threads 0 is out of range 1..64: 1 used",
+       {"info string Hash 0 is out of range 1\\.\\.[0-9]+: 1 used",
+        "info string Threads 0 is out of range 1..64: 1 used",
         "info string Ponder: 'maybe' is neither true nor false",
         "info string GaviotaTbCache 999 is out of range 1..64: 64 used",
         "info string Move Overhead -5 is out of range 0..5000: 0 used",
@@ -459,7 +460,8 @@ TEST(UciSession, TheHandshakeNamesTheEngineAndEveryOption) {
   const std::vector<std::string> expected = {
       "id name Trevask 0.01",
       "id author the Trevask authors",
-      "option name Hash type spin default 32 min 1 max " + std::to_string(largest_hash_megabytes(physical_memory_bytes())),
+      "option name Hash type spin default 32 min 1 max " +
+          std::to_string(largest_hash_megabytes(physical_memory_bytes())),
       "option name Threads type spin default 1 min 1 max 64",
       "option name Ponder type check default false",
       "option name OwnBook type check default true",
