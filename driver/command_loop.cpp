@@ -439,21 +439,30 @@ Next do_ping(Session&, const CommandLine& line) {
 }
 
 // MEMORY N: the transposition table becomes the largest that fits in N
-// megabytes. The pawn tables of the search threads (a fourteenth of it
-// each) and the tablebase cache come on top: with table sizes in powers of
-// two, counting them would halve the table for most sizes asked.
+// megabytes. The pawn tables of the search threads (an eighth of its
+// entries each, at most 18 MB) and the tablebase cache come on top: with
+// table sizes in powers of two, counting them would halve the table for
+// most sizes asked. A size between two tables gets the smaller without a
+// word (the interface gives a limit, not a size); a table that memory keeps
+// smaller than that is told of.
 Next do_memory(Session& s, const CommandLine& line) {
   const int32_t megabytes = read_decimal(line.upper.substr(6));
   if (megabytes < 1) {
     output_text("Error (command not legal)\n");
     return Next::READ;
   }
+  if (megabytes == s.state.memory_megabytes) return Next::READ;
+  s.state.memory_megabytes = megabytes;
   const int32_t exponent = TranspositionTable::exponent_for_megabytes(megabytes);
-  // The interface sends it before every game: an unchanged size keeps the
-  // table, and a search under way.
+  // An unchanged table is kept, and a search under way.
   if (exponent == s.engine.shared.tt.exponent()) return Next::READ;
   stop_search(s.engine);
-  s.engine.allocate_tables(exponent);
+  const int32_t used = s.engine.allocate_tables_exactly(exponent);
+  if (used != exponent)
+    output_text("telluser memory " + std::to_string(megabytes) + " MB: memory is short, " +
+                (used < 0 ? std::string("no table could be made") :
+                            std::to_string(tt_table_bytes(used) >> 20) + " MB used") +
+                "\n");
   return Next::READ;
 }
 

@@ -22,25 +22,26 @@ Engine::~Engine() {
   destroy_game(game);
 }
 
-int32_t Engine::allocate_tables(int32_t exponent) { return give_workers_pawn_tables(shared.tt.allocate(exponent)); }
+int32_t Engine::allocate_tables(int32_t exponent) { return allocate_tables_exactly(tt_configured_exponent(exponent)); }
 
 int32_t Engine::allocate_tables_exactly(int32_t exponent) {
-  return give_workers_pawn_tables(shared.tt.allocate_exactly(exponent));
-}
-
-int32_t Engine::give_workers_pawn_tables(int32_t used) {
-  if (used < 0) {
-    table_exponent_ = 0;
-    return -1;
-  }
-  for (auto& worker : workers_)
-    if (!worker->allocate_pawn_hash(used)) {
-      shared.tt.release();
-      table_exponent_ = 0;
-      return -1;
+  // The pawn tables come after the table; when they do not fit beside it,
+  // both are made again a size smaller.
+  for (int32_t n = exponent; n >= TT_SMALLEST_EXPONENT;) {
+    const int32_t used = shared.tt.allocate_exactly(n);
+    if (used < 0) break;
+    bool pawn_tables = true;
+    for (auto& worker : workers_) pawn_tables = pawn_tables && worker->allocate_pawn_hash(used);
+    if (pawn_tables) {
+      table_exponent_ = used;
+      return used;
     }
-  table_exponent_ = used;
-  return used;
+    shared.tt.release();
+    n = used - 1;
+  }
+  shared.tt.release();
+  table_exponent_ = 0;
+  return -1;
 }
 
 int32_t Engine::set_threads(int32_t n) {

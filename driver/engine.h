@@ -34,13 +34,15 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Replaces the transposition table with 2^n entries (bounded as the
-  // table's allocation bounds it) and gives every worker a pawn hash table
-  // sized from it. Returns the exponent used, or -1 when memory is short
-  // (no table then). No search may be running.
+  // Replaces the transposition table with 2^n entries (n taken as a
+  // configured exponent: tt_configured_exponent) and gives every worker a
+  // pawn hash table sized from it. When memory is short both are made
+  // smaller: the exponent returned may be below the one asked for; -1 when
+  // not even the smallest table could be made (no table then). No search
+  // may be running.
   int32_t allocate_tables(int32_t exponent);
   // The same with the exponent as it stands, within the table's bounds
-  // (2^13 to 2^24 entries): UCI's Hash option.
+  // (2^13 to 2^31 entries): UCI's Hash option.
   int32_t allocate_tables_exactly(int32_t exponent);
   // Sets the number of search threads, 1 to 64 (out of range: clamped):
   // the main worker and n - 1 helpers, each with its own tables. Returns the
@@ -106,7 +108,6 @@ class Engine {
 
  private:
   static void run_job(void* engine);
-  int32_t give_workers_pawn_tables(int32_t used);
   void clear_table_for_new_game();
 
   std::vector<std::unique_ptr<SearchWorker>> workers_;

@@ -1,6 +1,7 @@
 #include "driver/startup.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "driver/startup_report.h"
 #include "platform/output.h"
 #include "platform/tablebase.h"
+#include "search/transposition.h"
 
 int32_t tb_ready = 0;
 
@@ -162,6 +164,13 @@ int start_engine(Engine& engine, XboardState& state, int argc, char** argv, Star
   }
 
   state.engine_name = show_banner();
+  // A table that memory kept smaller than HASHTABLE or -h asked for is
+  // told of, as the tablebases' refusals are.
+  const int32_t asked = tt_configured_exponent(settings.table_exponent);
+  const int32_t used = engine.shared.tt.exponent();
+  if (used < asked)
+    output_text("HASHTABLE " + std::to_string(asked) + ": memory is short, 2^" + std::to_string(used) + " entries (" +
+                std::to_string(tt_table_bytes(used) >> 20) + " MB) used\n");
   init_tablebases(settings);
   if (used_settings != nullptr) *used_settings = settings;
   return ENGINE_STARTED;

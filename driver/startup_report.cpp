@@ -8,17 +8,13 @@
 #include "driver/game_log.h"
 #include "driver/startup.h"
 #include "platform/console_input.h"
+#include "platform/system_memory.h"
 #include "platform/tablebase.h"
+#include "search/transposition.h"
 
 namespace {
 
-// The transposition table's bounds as it applies them to the exponent
-// (tt_allocate): below 19 the default, above 24 the largest.
-constexpr int32_t TABLE_EXPONENT_BELOW_THIS_THE_DEFAULT = 19;
-constexpr int32_t TABLE_EXPONENT_DEFAULT = 21;
-constexpr int32_t TABLE_EXPONENT_LARGEST = 24;
-constexpr int64_t TABLE_ENTRY_BYTES = 13;
-constexpr int64_t BYTES_PER_MEGABYTE = 1000000;  // as the example configuration counts them
+constexpr int32_t MEGABYTE_SHIFT = 20;
 constexpr int32_t BYTES_PER_CACHE_MEGABYTE = 1048576;
 constexpr double SCORE_UNITS_PER_PAWN = 400.0;
 
@@ -116,7 +112,7 @@ std::string engine_usage() {
          "options:\n"
          "  -bFILE         the opening book, the engine's own or a polyglot book (-b alone: none)\n"
          "  -dDIRS         endgame tablebase directories, separated by ';' or ','\n"
-         "  -hN            transposition table of 2^N entries (19 to 24)\n"
+         "  -hN            transposition table of 2^N entries of 16 bytes (19 to 31)\n"
          "  -tSECONDS      thinking time of -p and -f (6 seconds by default)\n"
          "  -pFILE         analyse the position of a position file, then exit\n"
          "  -fFILE         analyse the position after the moves of a game file, then exit\n"
@@ -146,15 +142,16 @@ std::string describe_files(const EngineFiles& files, const StartupSettings& sett
 
 std::string describe_settings(const StartupSettings& settings) {
   std::string text = "settings:\n";
-  int32_t exponent = settings.table_exponent;
-  if (exponent < TABLE_EXPONENT_BELOW_THIS_THE_DEFAULT) exponent = TABLE_EXPONENT_DEFAULT;
-  if (exponent > TABLE_EXPONENT_LARGEST) exponent = TABLE_EXPONENT_LARGEST;
-  const int64_t table_megabytes = (int64_t{1} << exponent) * TABLE_ENTRY_BYTES / BYTES_PER_MEGABYTE;
+  const int32_t exponent = tt_configured_exponent(settings.table_exponent);
   // 0 is what a missing key leaves.
   std::string table = settings.table_exponent == 0 ? std::string("not set") : std::to_string(settings.table_exponent);
   if (exponent != settings.table_exponent) table += ", taken as " + std::to_string(exponent);
-  text += item("HASHTABLE", table + ": 2^" + std::to_string(exponent) + " entries of 13 bytes, about " +
-                                std::to_string(table_megabytes) + " MB");
+  table += ": 2^" + std::to_string(exponent) + " entries of " + std::to_string(sizeof(TtEntry)) + " bytes, " +
+           std::to_string(tt_table_bytes(exponent) >> MEGABYTE_SHIFT) + " MB";
+  const uint64_t memory = physical_memory_bytes();
+  if (memory != 0 && tt_table_bytes(exponent) > memory)
+    table += " (more than this machine's " + std::to_string(memory >> MEGABYTE_SHIFT) + " MB: a smaller table is made)";
+  text += item("HASHTABLE", table);
   text += item("TABLEBASE", settings.tb_path.empty() ? "none" : printable_echo(settings.tb_path));
   const int32_t cache = tablebase_cache_size(settings.tb_cache_bytes);
   text += item("TB_CACHE_SIZE", std::to_string(cache / BYTES_PER_CACHE_MEGABYTE) + " MB");

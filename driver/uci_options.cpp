@@ -7,12 +7,12 @@
 #include "driver/book.h"
 #include "driver/engine.h"
 #include "driver/startup.h"
+#include "platform/system_memory.h"
 #include "platform/tablebase.h"
 #include "search/transposition.h"
 
 namespace {
 
-constexpr int32_t BYTES_PER_ENTRY_SHIFT = 4;  // 16-byte entries
 constexpr int32_t MEGABYTE_SHIFT = 20;
 constexpr char EMPTY_STRING[] = "<empty>";
 
@@ -24,7 +24,11 @@ struct OptionSpec {
   int32_t min, max;  // spin only
 };
 
-constexpr OptionSpec OPTIONS[] = {
+// The machine's memory bounds Hash: read once, so that the option line
+// and the values it accepts agree for the whole run.
+const int32_t LARGEST_HASH_MB = largest_hash_megabytes(physical_memory_bytes());
+
+const OptionSpec OPTIONS[] = {
     {"Hash", OptionKind::SPIN, SMALLEST_HASH_MB, LARGEST_HASH_MB},
     {"Threads", OptionKind::SPIN, FEWEST_THREADS, MOST_THREADS},
     {"Ponder", OptionKind::CHECK, 0, 0},
@@ -88,40 +92,52 @@ void use_tablebases(const UciSettings& settings) {
   tb_ready = 1;
 }
 
+// A table's size as the notes give it: megabytes, or kilobytes below one.
+std::string table_size_text(int32_t exponent) {
+  const uint64_t bytes = tt_table_bytes(exponent);
+  if (bytes >= (uint64_t{1} << MEGABYTE_SHIFT)) return std::to_string(bytes >> MEGABYTE_SHIFT) + " MB";
+  return std::to_string(bytes >> 10) + " KB";
+}
+
 void resize_table(Engine& engine, UciSettings& settings, int32_t mb, std::vector<std::string>& notes) {
-  const int32_t before = engine.shared.tt.exponent();
   const int32_t wanted = hash_exponent_for_megabytes(mb);
   const int32_t used = engine.allocate_tables_exactly(wanted);
+  const std::string asked = "Hash " + std::to_string(mb) + " MB: ";
   if (used == wanted) {
     settings.hash_mb = mb;
+    // Interfaces offer any number: say what a size between two tables gives.
+    if (tt_table_bytes(used) != static_cast<uint64_t>(mb) << MEGABYTE_SHIFT)
+      notes.push_back(asked + table_size_text(used) + " used (the table holds a power of two of entries)");
     return;
   }
   if (used >= 0) {
-    settings.hash_mb = std::max(1, (1 << used) >> (MEGABYTE_SHIFT - BYTES_PER_ENTRY_SHIFT));
-    notes.push_back("Hash: memory is short, " + std::to_string(settings.hash_mb) + " MB or less in use");
+    settings.hash_mb = std::max(1, static_cast<int32_t>(tt_table_bytes(used) >> MEGABYTE_SHIFT));
+    notes.push_back(asked + "memory is short, " + table_size_text(used) + " used");
     return;
   }
-  // Without any table the engine cannot search: the old size, or the least.
-  if (engine.allocate_tables_exactly(before > 0 ? before : TT_SMALLEST_EXPONENT) < 0)
-    engine.allocate_tables_exactly(TT_SMALLEST_EXPONENT);
-  notes.push_back("Hash: no memory for " + std::to_string(mb) + " MB: the table stays smaller");
+  notes.push_back(asked + "no memory for even the smallest table");
 }
 
 }  // namespace
 
+int32_t largest_hash_megabytes(uint64_t physical_memory_bytes) {
+  const uint64_t mb = physical_memory_bytes >> MEGABYTE_SHIFT;
+  if (physical_memory_bytes == 0 || mb > static_cast<uint64_t>(LARGEST_TABLE_HASH_MB)) return LARGEST_TABLE_HASH_MB;
+  return std::max(SMALLEST_HASH_MB, static_cast<int32_t>(mb));
+}
+
 int32_t hash_exponent_for_megabytes(int32_t mb) {
   int32_t exponent = TT_SMALLEST_EXPONENT;
   while (exponent < TT_LARGEST_EXPONENT &&
-         (int64_t{1} << (exponent + 1 + BYTES_PER_ENTRY_SHIFT)) <= (int64_t{mb} << MEGABYTE_SHIFT))
+         tt_table_bytes(exponent + 1) <= static_cast<uint64_t>(std::max(mb, 0)) << MEGABYTE_SHIFT)
     ++exponent;
   return exponent;
 }
 
 UciSettings uci_settings_at_start(const Engine& engine, const StartupSettings& settings) {
   UciSettings uci;
-  const int32_t exponent = engine.shared.tt.exponent();
-  const int32_t shift = MEGABYTE_SHIFT - BYTES_PER_ENTRY_SHIFT;
-  uci.hash_mb = exponent > shift ? 1 << (exponent - shift) : SMALLEST_HASH_MB;
+  const uint64_t table_bytes = tt_table_bytes(engine.shared.tt.exponent());
+  uci.hash_mb = std::max(SMALLEST_HASH_MB, static_cast<int32_t>(table_bytes >> MEGABYTE_SHIFT));
   uci.threads = engine.threads();
   uci.book_file = book_path();
   uci.own_book = settings.uci_own_book;

@@ -14,7 +14,9 @@
 class Engine;
 
 constexpr int32_t SMALLEST_HASH_MB = 1;
-constexpr int32_t LARGEST_HASH_MB = 256;  // 2^24 entries of 16 bytes
+// The largest table, 2^31 entries of 16 bytes; on a machine with less
+// memory, its memory is the largest Hash offered.
+constexpr int32_t LARGEST_TABLE_HASH_MB = 32768;
 constexpr int32_t SMALLEST_TB_CACHE_MB = 1;
 constexpr int32_t LARGEST_TB_CACHE_MB = 64;
 constexpr int32_t DEFAULT_MOVE_OVERHEAD_MS = 50;
@@ -44,6 +46,10 @@ std::string uci_option_lines(const UciSettings& defaults);
 
 // The largest table of 2^n entries of 16 bytes that fits in mb megabytes.
 int32_t hash_exponent_for_megabytes(int32_t mb);
+
+// The largest Hash of the option line on a machine with that much physical
+// memory (0: unknown): its memory in megabytes, at most the largest table.
+int32_t largest_hash_megabytes(uint64_t physical_memory_bytes);
 
 // setoption: the option of that name (names compare without regard to
 // case, as UCI asks) takes the value, held to its bounds, and the engine

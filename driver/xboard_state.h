@@ -36,4 +36,9 @@ struct XboardState {
   // (mated or stalemated) began, a tick_ms value: no search runs for it, and
   // the status line describes that position. Empty when there is none.
   std::optional<uint32_t> finished_analysis_since;
+
+  // The megabytes of the last MEMORY (0: none yet). Interfaces send it
+  // before every game: the same size again changes nothing, and a table
+  // that memory kept smaller is told of once.
+  int32_t memory_megabytes = 0;
 };

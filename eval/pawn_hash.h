@@ -32,8 +32,9 @@ class PawnHashTable {
   uint32_t index(uint32_t key_low, int32_t side) const {
     return ((key_low & ~1u) | static_cast<uint32_t>(side)) & mask_;
   }
-  // Starts loading that entry from memory, for a probe soon after.
-  void prefetch(uint32_t key_low, int32_t side) const {
+  // Starts loading that entry from memory, for a probe soon after. Always
+  // inlined, as the transposition table's prefetch, or it may be dropped.
+  [[gnu::always_inline]] void prefetch(uint32_t key_low, int32_t side) const {
     if (entries_ != nullptr) __builtin_prefetch(&entries_[index(key_low, side)]);
   }
   PawnHashEntry* entries() const { return entries_; }

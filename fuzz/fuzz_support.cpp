@@ -20,6 +20,7 @@
 #include "driver/game_log.h"
 #include "driver/search_thread.h"
 #include "driver/startup.h"
+#include "search/transposition.h"
 
 Engine& fuzz_engine() {
   static Engine engine;
@@ -110,6 +111,7 @@ void build_scratch_book() {
 }
 
 constexpr const char* TABLEBASE_DIRECTORY = "/usr/share/gaviotatb/gtb4";
+constexpr uint64_t FUZZ_TABLE_CEILING_BYTES = uint64_t{256} << 20;
 
 // What MEMORY, CORES and EGTPATH in an input may change, as start-up left it.
 int32_t start_table_exponent = 0;
@@ -220,6 +222,9 @@ void fuzz_start_engine(int* argc, char*** argv) {
   const char* show = std::getenv("TREVASK_FUZZ_SHOW_OUTPUT");
   if (show == nullptr || std::strcmp(show, "1") != 0) redirect(STDOUT_FILENO, O_WRONLY);
 
+  // An input may ask for a table as large as the machine (Hash, MEMORY):
+  // the tables stay within what the fuzzer's memory limit leaves.
+  tt_set_memory_ceiling(FUZZ_TABLE_CEILING_BYTES);
   std::string program = "trevask";
   std::string tablebases = std::string("-d") + TABLEBASE_DIRECTORY;
   char* arguments[] = {program.data(), tablebases.data(), nullptr};
@@ -249,6 +254,7 @@ void fuzz_reset_engine() {
   state.illegal_position = false;
   state.illegal_reason.clear();
   state.side_from_fen = false;
+  state.memory_megabytes = 0;
   engine.draw_score.store(0);
   // Tables, threads and tablebases as at start (each is left alone when an
   // input did not change it).

@@ -56,8 +56,9 @@ class EvalCache {
     return entries_[(key_low ^ static_cast<uint32_t>(side)) & (EVAL_CACHE_ENTRIES - 1)];
   }
   // Starts loading from memory the entry of a position whose key has this
-  // low word (the likely key of a move not yet made will do).
-  void prefetch(uint32_t key_low, int32_t side) { __builtin_prefetch(&entry(key_low, side)); }
+  // low word (the likely key of a move not yet made will do). Always
+  // inlined, as the transposition table's prefetch, or it may be dropped.
+  [[gnu::always_inline]] void prefetch(uint32_t key_low, int32_t side) { __builtin_prefetch(&entry(key_low, side)); }
 
  private:
   EvalCacheEntry* entries_;

@@ -13,7 +13,7 @@ SearchWorker::SearchWorker(SearchShared& shared_state, int32_t worker_index)
 SearchWorker::~SearchWorker() { std::erase(shared.workers, this); }
 
 bool SearchWorker::allocate_pawn_hash(int32_t exponent) {
-  return pawn_hash.allocate((uint32_t{1} << exponent) / 8);
+  return pawn_hash.allocate(pawn_hash_entries(exponent));
 }
 
 void SearchWorker::start_evaluation_context() {

@@ -25,6 +25,16 @@
 
 class SearchReporter;
 
+// The pawn hash table of each search thread has an eighth of the entries of
+// the transposition table of 2^n entries, up to the 2^21 entries (18 MB) of a
+// table of 2^24: the pawn structures of a search are few, and a larger table
+// only multiplies the memory by the threads.
+constexpr int32_t PAWN_HASH_LARGEST_TABLE_EXPONENT = 24;
+constexpr uint32_t pawn_hash_entries(int32_t tt_exponent) {
+  const int32_t n = tt_exponent < PAWN_HASH_LARGEST_TABLE_EXPONENT ? tt_exponent : PAWN_HASH_LARGEST_TABLE_EXPONENT;
+  return (uint32_t{1} << n) / 8;
+}
+
 class SearchWorker {
  public:
   // index 0 is the main worker: it keeps the time, reports, consults the
@@ -37,8 +47,8 @@ class SearchWorker {
 
   bool is_main() const { return index == 0; }
 
-  // Sizes the pawn hash table from the transposition table's exponent n:
-  // 2^n / 8 entries, zeroed. False when memory is short.
+  // Sizes the pawn hash table from the transposition table's exponent n
+  // (pawn_hash_entries), zeroed. False when memory is short.
   bool allocate_pawn_hash(int32_t exponent);
   // The evaluation's view of this search: the shared root tables, this
   // worker's pawn hash and the draw score for the root side.

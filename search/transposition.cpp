@@ -2,33 +2,36 @@
 // of a principal variation into it.
 #include "search/transposition.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "board/apply.h"
 #include "board/keys.h"
 #include "platform/large_table.h"
+#include "platform/system_memory.h"
 
 namespace {
 
-constexpr int32_t DEFAULT_EXPONENT = 21;
-constexpr int32_t BELOW_THIS_THE_DEFAULT = 19;
 constexpr uint32_t FULLNESS_SAMPLE = 1000;
+
+std::atomic<uint64_t> memory_ceiling{UINT64_MAX};
 
 }  // namespace
 
-int32_t TranspositionTable::allocate(int32_t n) {
-  if (n < BELOW_THIS_THE_DEFAULT) n = DEFAULT_EXPONENT;
-  return allocate_exactly(n);
-}
+void tt_set_memory_ceiling(uint64_t bytes) { memory_ceiling.store(bytes); }
+
+int32_t TranspositionTable::allocate(int32_t n) { return allocate_exactly(tt_configured_exponent(n)); }
 
 int32_t TranspositionTable::allocate_exactly(int32_t n) {
-  if (n < TT_SMALLEST_EXPONENT) n = TT_SMALLEST_EXPONENT;
-  if (n > TT_LARGEST_EXPONENT) n = TT_LARGEST_EXPONENT;
-
   // The old table goes first, so that its memory can serve the new one.
   release();
+  // An allocation the system grants may still be more than it can give when
+  // the table is filled: it is held to the memory available now.
+  const uint64_t available = available_memory_bytes();
+  const uint64_t ceiling = memory_ceiling.load();
+  n = tt_exponent_within(n, available < ceiling ? available : ceiling);
   for (; n >= TT_SMALLEST_EXPONENT; --n) {
-    entries_ = static_cast<TtEntry*>(large_table_allocate((size_t{1} << n) * sizeof(TtEntry)));
+    entries_ = static_cast<TtEntry*>(large_table_allocate(tt_table_bytes(n)));
     if (entries_ != nullptr) break;
   }
   if (entries_ == nullptr) return -1;
@@ -40,8 +43,8 @@ int32_t TranspositionTable::allocate_exactly(int32_t n) {
 
 int32_t TranspositionTable::exponent_for_megabytes(int32_t megabytes) {
   const uint64_t bytes = static_cast<uint64_t>(megabytes < 0 ? 0 : megabytes) << 20;
-  int32_t n = BELOW_THIS_THE_DEFAULT;
-  while (n < TT_LARGEST_EXPONENT && (uint64_t{2} << n) * sizeof(TtEntry) <= bytes) ++n;
+  int32_t n = TT_SMALLEST_CONFIGURED_EXPONENT;
+  while (n < TT_LARGEST_EXPONENT && tt_table_bytes(n + 1) <= bytes) ++n;
   return n;
 }
 

@@ -26,15 +26,37 @@ constexpr uint32_t TT_UPPER = 2;
 constexpr uint32_t TT_EXACT = 3;
 constexpr uint32_t TT_MOVE_ONLY = 4;
 
-// The bounds of a table's size: 2^13 to 2^24 entries.
+// The bounds of a table's size: 2^13 to 2^31 entries (128 KB to 32 GB).
 constexpr int32_t TT_SMALLEST_EXPONENT = 13;
-constexpr int32_t TT_LARGEST_EXPONENT = 24;
+constexpr int32_t TT_LARGEST_EXPONENT = 31;
+// A configured exponent below this one stands for the default.
+constexpr int32_t TT_SMALLEST_CONFIGURED_EXPONENT = 19;
+constexpr int32_t TT_DEFAULT_EXPONENT = 21;
 
 struct alignas(16) TtEntry {
   std::atomic<uint64_t> key_word{0};
   std::atomic<uint64_t> data_word{0};
 };
 static_assert(sizeof(TtEntry) == 16);
+
+// The bytes of a table of 2^n entries.
+constexpr uint64_t tt_table_bytes(int32_t n) { return (uint64_t{1} << n) * sizeof(TtEntry); }
+
+// The exponent a configured size (HASHTABLE, -h) is taken as: below 19 the
+// default 21, above 31 the largest.
+constexpr int32_t tt_configured_exponent(int32_t n) {
+  return n < TT_SMALLEST_CONFIGURED_EXPONENT ? TT_DEFAULT_EXPONENT : n > TT_LARGEST_EXPONENT ? TT_LARGEST_EXPONENT : n;
+}
+
+// The exponent of the table made for 2^n entries when `memory_bytes` of
+// memory can be had: n held to the bounds of a table, then lowered until the
+// table fits (but never below the smallest table).
+constexpr int32_t tt_exponent_within(int32_t n, uint64_t memory_bytes) {
+  if (n < TT_SMALLEST_EXPONENT) n = TT_SMALLEST_EXPONENT;
+  if (n > TT_LARGEST_EXPONENT) n = TT_LARGEST_EXPONENT;
+  while (n > TT_SMALLEST_EXPONENT && tt_table_bytes(n) > memory_bytes) --n;
+  return n;
+}
 
 // An entry's fields, as a probe reads them.
 struct TtData {
@@ -65,6 +87,12 @@ constexpr uint64_t data_of(const TtData& e) {
 constexpr uint64_t key_of(const TtData& e) { return e.key | (uint64_t{e.check} << 32); }
 }  // namespace tt_words
 
+// The most memory a table of this process may take, whatever is asked
+// (UINT64_MAX, no bound, unless set): for tools that put many sessions
+// through one engine, such as the fuzz targets, whose inputs may ask for
+// tables as large as the machine.
+void tt_set_memory_ceiling(uint64_t bytes);
+
 class TranspositionTable {
  public:
   TranspositionTable() = default;
@@ -72,16 +100,19 @@ class TranspositionTable {
   TranspositionTable(const TranspositionTable&) = delete;
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
-  // Replaces the table with 2^n entries (n bounded to 21..24, retried with
-  // smaller exponents down to 13 while memory is short) and clears it.
-  // Returns the exponent used, or -1 (no table then).
+  // Replaces the table with 2^n entries, n taken as a configured exponent
+  // (tt_configured_exponent), and clears it. Returns the exponent used, or
+  // -1 (no table then). See allocate_exactly for a table smaller than asked.
   int32_t allocate(int32_t n);
   // The same with n as it stands, held only to the bounds of a table
   // (TT_SMALLEST_EXPONENT..TT_LARGEST_EXPONENT): a size asked for in
-  // megabytes.
+  // megabytes. A table larger than the memory the system has available is
+  // not tried (filling it would make the system end a process), and while
+  // an allocation fails the next smaller table is tried, down to the
+  // smallest: the exponent returned may be below the one asked for.
   int32_t allocate_exactly(int32_t n);
   // The exponent of the largest table that fits in the given number of
-  // megabytes, within the exponents allocate keeps as given (19 to 24):
+  // megabytes, within the exponents allocate keeps as given (19 to 31):
   // fewer megabytes than the smallest of those tables takes give that one.
   static int32_t exponent_for_megabytes(int32_t megabytes);
   void release();
@@ -105,7 +136,10 @@ class TranspositionTable {
     return ((key_low & mask_) & ~1u) | static_cast<uint32_t>(side);
   }
   uint32_t index(const Position& p, int32_t side) const { return index_of_key(p.hash_key[0], side); }
-  void prefetch(uint32_t index) const { __builtin_prefetch(&entries_[index]); }
+  // Starts loading an entry. Always inlined: a compiler that keeps it as a
+  // call of its own finds that the call changes nothing it must keep, and
+  // drops it, prefetch and all (GCC 12 did, in the move loop).
+  [[gnu::always_inline]] void prefetch(uint32_t index) const { __builtin_prefetch(&entries_[index]); }
 
   // The entry at an index as it reads now. Type 0 (empty) when the two words
   // do not belong together.

@@ -12,6 +12,8 @@
 #include "board/game.h"
 #include "board/setup.h"
 #include "driver/startup.h"
+#include "driver/startup_report.h"
+#include "platform/system_memory.h"
 #include "platform/tablebase.h"
 #include "search/transposition.h"
 #include "tests/support/game_helpers.h"
@@ -224,6 +226,31 @@ TEST(Configuration, ShippedExampleReadsAsItsCommentsSay) {
   EXPECT_FALSE(s.book_given);
   EXPECT_FALSE(s.uci_own_book);
   EXPECT_EQ(s.configuration_problems, std::vector<std::string>{});
+}
+
+// The settings report (trevask --help, trevask-dev config) gives the table
+// that HASHTABLE asks for, with the size of its 16-byte entries.
+TEST(Configuration, TheSettingsReportGivesTheTableAsked) {
+  const uint64_t memory = physical_memory_bytes();
+  const std::string beyond_this_machine =
+      memory != 0 && memory < (uint64_t{1} << 35)
+          ? " (more than this machine's " + std::to_string(memory >> 20) + " MB: a smaller table is made)"
+          : "";
+  const struct {
+    int32_t exponent;
+    std::string line;
+  } cases[] = {
+      {0, "  HASHTABLE      not set, taken as 21: 2^21 entries of 16 bytes, 32 MB\n"},
+      {12, "  HASHTABLE      12, taken as 21: 2^21 entries of 16 bytes, 32 MB\n"},
+      {22, "  HASHTABLE      22: 2^22 entries of 16 bytes, 64 MB\n"},
+      {40, "  HASHTABLE      40, taken as 31: 2^31 entries of 16 bytes, 32768 MB" + beyond_this_machine + "\n"},
+  };
+  for (const auto& c : cases) {
+    StartupSettings s;
+    s.table_exponent = c.exponent;
+    const std::string report = describe_settings(s);
+    EXPECT_NE(report.find(c.line), std::string::npos) << c.exponent << "\n" << report;
+  }
 }
 
 TEST(TablebaseCache, BoundedToOneToSixtyFourMegabytes) {

@@ -20,6 +20,7 @@
 #include "driver/uci_options.h"
 #include "driver/uci_position.h"
 #include "driver/uci_reporter.h"
+#include "platform/system_memory.h"
 
 namespace {
 
@@ -432,10 +433,31 @@ TEST(UciInfo, BoundLinesWaitForTheFirstSecond) {
 }
 
 TEST(UciOptions, HashMegabytesGiveTheLargestTableThatFits) {
+  // Megabytes asked for, and the entries of 16 bytes of the table made.
   const struct {
-    int32_t mb, exponent;
-  } cases[] = {{1, 16}, {2, 17}, {3, 17}, {32, 21}, {33, 21}, {255, 23}, {256, 24}, {100000, 24}};
-  for (const auto& c : cases) EXPECT_EQ(hash_exponent_for_megabytes(c.mb), c.exponent) << c.mb;
+    int32_t mb;
+    uint64_t entries;
+  } cases[] = {
+      {1, 1u << 16},       {2, 1u << 17},       {3, 1u << 17},       {32, 1u << 21},    {33, 1u << 21},
+      {100, 1u << 22},     {255, 1u << 23},     {256, 1u << 24},     {300, 1u << 24},   {1024, 1u << 26},
+      {16383, 1u << 29},   {16384, 1u << 30},   {24099, 1u << 30},   {32768, 1u << 31}, {100000, 1u << 31},
+      {INT32_MAX, 1u << 31},
+  };
+  for (const auto& c : cases) EXPECT_EQ(uint64_t{1} << hash_exponent_for_megabytes(c.mb), c.entries) << c.mb;
+}
+
+// The largest Hash offered is the machine's memory, up to the largest table.
+TEST(UciOptions, TheLargestHashIsTheMachinesMemoryUpToTheLargestTable) {
+  constexpr uint64_t MB = uint64_t{1} << 20;
+  const struct {
+    uint64_t memory;
+    int32_t largest;
+  } cases[] = {
+      {0, 32768},  // not known: the largest table, which memory still bounds when it is made
+      {24099 * MB + 12345, 24099}, {8192 * MB, 8192}, {32768 * MB, 32768}, {65536 * MB, 32768},
+      {512 * MB, 512}, {MB / 2, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(largest_hash_megabytes(c.memory), c.largest) << c.memory;
 }
 
 TEST(UciOptions, EveryOptionIsListedWithItsDefault) {
@@ -445,7 +467,9 @@ TEST(UciOptions, EveryOptionIsListedWithItsDefault) {
   d.book_file = "my book.bo2";
   d.tb_cache_mb = 8;
   EXPECT_EQ(uci_option_lines(d),
-            "option name Hash type spin default 64 min 1 max 256\n"
+            "option name Hash type spin default 64 min 1 max " +
+                std::to_string(largest_hash_megabytes(physical_memory_bytes())) +
+                "\n"
             "option name Threads type spin default 3 min 1 max 64\n"
             "option name Ponder type check default false\n"
             "option name OwnBook type check default false\n"

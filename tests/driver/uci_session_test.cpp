@@ -19,7 +19,9 @@
 #include "board/game.h"
 #include "board/notation.h"
 #include "driver/book.h"
+#include "driver/uci_options.h"
 #include "driver/uci_position.h"
+#include "platform/system_memory.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/interactive_engine.h"
 #include "tests/support/polyglot_fixture.h"
@@ -371,8 +373,17 @@ TEST(UciSession, TableOfSessions) {
        {"^bestmove 0000$", "^info depth 0 score mate 0$"},
        {"score cp"},
        1},
+      {"Hash sizes between two tables are told",
+       {"setoption name Hash value 100", "setoption name Hash value 64", "setoption name Hash value 3",
+        "setoption name Hash value 1", "isready", "<readyok>", "position startpos", "go depth 3", "<bestmove>"},
+       {"^info string Hash 100 MB: 64 MB used \\(the table holds a power of two of entries\\)$",
+        "^info string Hash 3 MB: 2 MB used \\(the table holds a power of two of entries\\)$", "^bestmove "},
+       {"Hash 64 MB", "Hash 1 MB"},
+       1},
+      // (Hash is held to its bounds as the others are; its upper one, the
+      // machine's memory, is not asked for here.)
       {"every option",
-       {"setoption name Hash value 1", "setoption name Hash value 100000", "setoption name hash value 16",
+       {"setoption name Hash value 1", "setoption name Hash value 0", "setoption name hash value 16",
         "setoption name Threads value 2", "setoption name Threads value 0", "setoption name Ponder value true",
         "setoption name Ponder value maybe", "setoption name OwnBook value false", "setoption name OwnBook value true",
         "setoption name BookFile value no such book.bo2", "setoption name GaviotaTbPath value /nonexistent/tables",
@@ -383,7 +394,8 @@ TEST(UciSession, TableOfSessions) {
         "setoption name Hash value lots", "setoption name Hash", "setoption value 3",
         "setoption name GaviotaTbPath value " + std::string(300, 'x'), "isready", "<readyok>", "position startpos",
         "go depth 4", "<bestmove>"},
-       {"info string Hash 100000 is out of range 1..256: 256 used", "info string Threads 0 is out of range 1..64: 1 used",
+       {"info string Hash 0 is out of range 1\\.\\.[0-9]+: 1 used",
+        "info string Threads 0 is out of range 1..64: 1 used",
         "info string Ponder: 'maybe' is neither true nor false",
         "info string GaviotaTbCache 999 is out of range 1..64: 64 used",
         "info string Move Overhead -5 is out of range 0..5000: 0 used",
@@ -585,7 +597,8 @@ TEST(UciSession, TheHandshakeNamesTheEngineAndEveryOption) {
   const std::vector<std::string> expected = {
       "id name Trevask 0.01a",
       "id author the Trevask authors",
-      "option name Hash type spin default 32 min 1 max 256",
+      "option name Hash type spin default 32 min 1 max " +
+          std::to_string(largest_hash_megabytes(physical_memory_bytes())),
       "option name Threads type spin default 1 min 1 max 64",
       "option name Ponder type check default false",
       "option name OwnBook type check default false",
@@ -608,10 +621,11 @@ TEST(UciSession, TrevaskCfgGivesTheDefaults) {
   std::ofstream(directory.path + "/trevask.cfg") << "HASHTABLE=23\nTHREADS=3\nTB_CACHE_SIZE=8\nTABLEBASE=/x/y\n";
   const ProcessResult r = run_engine("uci\nquit\n", {}, directory.path);
   EXPECT_EQ(r.status, 0);
-  for (const char* line : {"option name Hash type spin default 128 min 1 max 256\n",
-                           "option name Threads type spin default 3 min 1 max 64\n",
-                           "option name GaviotaTbCache type spin default 8 min 1 max 64\n",
-                           "option name GaviotaTbPath type string default /x/y\n"})
+  const std::string largest_hash = std::to_string(largest_hash_megabytes(physical_memory_bytes()));
+  for (const std::string& line : {"option name Hash type spin default 128 min 1 max " + largest_hash + "\n",
+                                  std::string("option name Threads type spin default 3 min 1 max 64\n"),
+                                  std::string("option name GaviotaTbCache type spin default 8 min 1 max 64\n"),
+                                  std::string("option name GaviotaTbPath type string default /x/y\n")})
     EXPECT_NE(r.output.find(line), std::string::npos) << line << r.output;
 }
 

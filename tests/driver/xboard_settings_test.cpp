@@ -41,7 +41,8 @@ TEST(Memory, ExponentOfTheLargestTableThatFits) {
   } cases[] = {
       {36, 21},  {32, 21},     {31, 20},  {64, 22}, {68, 22}, {16, 20},  // 16 bytes an entry
       {8, 19},   {4, 19},      {1, 19},   {0, 19},                       // never below 2^19 entries
-      {256, 24}, {100000, 24},                                           // nor above 2^24
+      {256, 24}, {300, 24},    {512, 25}, {16384, 30}, {32767, 30},     // up to
+      {32768, 31}, {100000, 31},                                         // 2^31, 32 GB
   };
   for (const auto& c : cases)
     EXPECT_EQ(TranspositionTable::exponent_for_megabytes(c.megabytes), c.exponent) << c.megabytes;

@@ -15,17 +15,47 @@
 #include "driver/engine.h"
 #include "tests/support/test_engine.h"
 #include "eval/pawn_hash.h"
+#include "search/search_worker.h"
 #include "search/transposition.h"
 
 namespace {
+
+// The exponent a configured size is taken as, what memory leaves of it,
+// and the pawn hash table each search thread gets beside the table.
+TEST(TranspositionTable, SizeRules) {
+  const struct {
+    int32_t asked, taken;
+  } configured[] = {{0, 21}, {-7, 21}, {18, 21}, {19, 19}, {24, 24}, {25, 25}, {30, 30}, {31, 31}, {40, 31}};
+  for (const auto& c : configured) EXPECT_EQ(tt_configured_exponent(c.asked), c.taken) << c.asked;
+
+  constexpr uint64_t MB = uint64_t{1} << 20;
+  const struct {
+    int32_t asked;
+    uint64_t memory;
+    int32_t made;
+  } within[] = {
+      {21, UINT64_MAX, 21}, {21, 32 * MB, 21},         {21, 32 * MB - 1, 20}, {31, 24099 * MB, 30},
+      {31, 32768 * MB, 31}, {40, UINT64_MAX, 31},      {21, MB, 16},          {21, 0, 13},
+      {5, UINT64_MAX, 13},  {TT_SMALLEST_EXPONENT, 0, 13},
+  };
+  for (const auto& c : within)
+    EXPECT_EQ(tt_exponent_within(c.asked, c.memory), c.made) << c.asked << " " << c.memory;
+
+  // An eighth of the entries, up to 2^21 (18 MB) for any larger table.
+  const struct {
+    int32_t exponent;
+    uint32_t entries;
+  } pawns[] = {{13, 1u << 10}, {19, 1u << 16}, {21, 1u << 18}, {24, 1u << 21}, {25, 1u << 21}, {31, 1u << 21}};
+  for (const auto& c : pawns) EXPECT_EQ(pawn_hash_entries(c.exponent), c.entries) << c.exponent;
+}
 
 TEST(TranspositionTable, ExponentIsBoundedAndSizesThePawnHash) {
   struct Case {
     int32_t asked;
     int32_t used;
   };
-  // 0 stands for no setting; a huge exponent is cut to 2^24 entries.
-  const Case cases[] = {{0, 21}, {18, 21}, {19, 19}, {30, 24}};
+  // 0 stands for no setting.
+  const Case cases[] = {{0, 21}, {18, 21}, {19, 19}, {22, 22}};
   Engine engine;
   for (const Case& c : cases) {
     ASSERT_EQ(engine.allocate_tables(c.asked), c.used) << c.asked;
@@ -198,8 +228,8 @@ uint64_t address_space_in_use() {
 
 // With too little memory for the table asked for, a smaller one is made: a
 // child process is given 40 MB of address space beyond what it uses, which
-// holds 2^21 entries (36 MB with the pawn hash table) but not the 2^24
-// (287 MB) that an exponent of 30 asks for.
+// holds 2^21 entries (36 MB with the pawn hash table) but not the 2^30
+// (16 GB) that an exponent of 30 asks for.
 TEST(TranspositionTableMemory, FallsBackToASmallerTable) {
   if (!ADDRESS_SPACE_IS_OURS) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
   const pid_t child = fork();
@@ -219,7 +249,8 @@ TEST(TranspositionTableMemory, FallsBackToASmallerTable) {
   ASSERT_TRUE(WIFEXITED(status));
   const int code = WEXITSTATUS(status);
   // Memory the process freed earlier may still count as its own, so the
-  // size found may be a step above 2^21; it is below the 2^24 asked for.
+  // size found may be a step above 2^21; it is well below the 2^30 asked
+  // for.
   EXPECT_GE(code, 13);
   EXPECT_LT(code, 24);
 }
