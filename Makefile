@@ -9,6 +9,12 @@
 # need to play or to run `bench`). Nothing is downloaded. The jobs of -j go
 # through to CMake's own make, and CMAKE_OPTIONS adds options of the
 # project's CMakeLists.txt (e.g. CMAKE_OPTIONS=-DTREVASK_SANITIZE=address).
+#
+#   make -j pgo EXE=<name> CXX=<compiler>
+#
+# builds the same engine profile-guided (-DTREVASK_PGO=ON: an instrumented
+# build runs `trevask bench` first), in a folder of its own, and leaves it as
+# <name> likewise. See the README's Speed section for what it measured.
 
 EXE ?= trevask
 CMAKE ?= cmake
@@ -17,19 +23,27 @@ CMAKE_OPTIONS ?=
 # make's own default compilers are g++ and cc; CXX and CC given on the
 # command line or in the environment take their place.
 BUILD_DIR ?= build/make-$(notdir $(firstword $(CXX)))
+PGO_BUILD_DIR ?= build/make-pgo-$(notdir $(firstword $(CXX)))
 
-.PHONY: all clean FORCE
+.PHONY: all pgo clean FORCE
 all: $(EXE)
 
 # Configured every time (a second or two, nothing compiled) so that a change
 # of compiler options is always taken up; the '+' lets the build share
 # make's job slots.
-$(EXE): FORCE
-	$(CMAKE) -S . -B $(BUILD_DIR) -G "Unix Makefiles" --no-warn-unused-cli \
+define build_engine
+	$(CMAKE) -S . -B $(1) -G "Unix Makefiles" --no-warn-unused-cli \
 	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF \
-	  -DCMAKE_CXX_COMPILER="$(CXX)" -DCMAKE_C_COMPILER="$(CC)" $(CMAKE_OPTIONS)
-	+$(CMAKE) --build $(BUILD_DIR) --target trevask
-	cp -f $(BUILD_DIR)/trevask $@
+	  -DCMAKE_CXX_COMPILER="$(CXX)" -DCMAKE_C_COMPILER="$(CC)" $(2) $(CMAKE_OPTIONS)
+	+$(CMAKE) --build $(1) --target trevask
+	cp -f $(1)/trevask $(EXE)
+endef
+
+$(EXE): FORCE
+	$(call build_engine,$(BUILD_DIR),-DTREVASK_PGO=OFF)
+
+pgo: FORCE
+	$(call build_engine,$(PGO_BUILD_DIR),-DTREVASK_PGO=ON)
 
 FORCE:
 

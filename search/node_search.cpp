@@ -580,7 +580,10 @@ template <int32_t Us>
       brought_forward = children_probe && at + 1 != end;
       if (brought_forward) {
         const Move following = next_best(at + 1, end) & MOVE_MASK;
-        tt.prefetch(tt.index_of_key(likely_key_low<Us>(p, following), THEM));
+        const uint32_t following_key = likely_key_low<Us>(p, following);
+        tt.prefetch(tt.index_of_key(following_key, THEM));
+        // With helpers that move's busy mark is read before it is searched.
+        if (may_defer) w.shared.busy.prefetch(following_key, THEM);
       }
       if (may_defer && legal > 0 && deferred_count < MAX_DEFERRED &&
           w.shared.busy.busy(likely_key_low<Us>(p, m), THEM)) [[unlikely]] {

@@ -28,6 +28,12 @@ class BusyPositions {
   bool busy(uint32_t key_low, int32_t side) const {
     return entries_[slot(key_low, side)].load(std::memory_order_relaxed) == mark_of(key_low);
   }
+  // Starts loading the entry that busy() will read: the other threads'
+  // marks keep taking its cache line away. Always inlined, as the table's
+  // prefetches.
+  [[gnu::always_inline]] void prefetch(uint32_t key_low, int32_t side) const {
+    __builtin_prefetch(&entries_[slot(key_low, side)]);
+  }
   void enter(uint32_t key_low, int32_t side) {
     entries_[slot(key_low, side)].store(mark_of(key_low), std::memory_order_relaxed);
   }
