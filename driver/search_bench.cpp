@@ -122,10 +122,7 @@ bool first_search(Engine& engine, const std::string& fen, int32_t depth_limit, i
   return true;
 }
 
-int run_search_bench(Engine& engine, const std::vector<std::string_view>& arguments, std::FILE* out,
-                     const char* program, bool frameworks_line) {
-  long depth = DEFAULT_BENCH_DEPTH;
-  long threads = 1;
+bool parse_depth_and_threads(const std::vector<std::string_view>& arguments, long& depth, long& threads) {
   bool depth_given = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--threads" && i + 1 < arguments.size() &&
@@ -134,9 +131,19 @@ int run_search_bench(Engine& engine, const std::vector<std::string_view>& argume
     } else if (!depth_given && parse_whole_number(arguments[i], 1, DEEPEST_BENCH_DEPTH, depth)) {
       depth_given = true;
     } else {
-      std::fprintf(stderr, "usage: %s bench [depth 1-30] [--threads 1-64]\n", program);
-      return 2;
+      return false;
     }
+  }
+  return true;
+}
+
+int run_search_bench(Engine& engine, const std::vector<std::string_view>& arguments, std::FILE* out,
+                     const char* program, bool frameworks_line) {
+  long depth = DEFAULT_BENCH_DEPTH;
+  long threads = 1;
+  if (!parse_depth_and_threads(arguments, depth, threads)) {
+    std::fprintf(stderr, "usage: %s bench [depth 1-30] [--threads 1-64]\n", program);
+    return 2;
   }
   SilentReporter silent;
   uint64_t total = 0;

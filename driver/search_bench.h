@@ -35,6 +35,11 @@ struct FirstSearchOutcome {
 // bench's and the developer tool's arguments are read.
 bool parse_whole_number(std::string_view text, long low, long high, long& value);
 
+// The bench's own arguments, `[depth] [--threads n]` in either order, read
+// into depth (1 to 30; left as given when absent) and threads (1 to 64).
+// False when an argument is neither.
+bool parse_depth_and_threads(const std::vector<std::string_view>& arguments, long& depth, long& threads);
+
 // The engine's first search after start-up of a FEN position (board and side
 // to move, castling from the men's squares): a table of the default size,
 // freshly cleared; ordering tables zero; draw score 0; `threads` search

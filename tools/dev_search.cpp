@@ -163,17 +163,9 @@ int run_bench_time(const DevArguments& arguments) {
 int run_pv_lines(const DevArguments& arguments) {
   long depth = 10;
   long threads = 1;
-  bool depth_given = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--threads" && i + 1 < arguments.size() &&
-        parse_whole_number(arguments[i + 1], FEWEST_THREADS, MOST_THREADS, threads)) {
-      ++i;
-    } else if (!depth_given && parse_whole_number(arguments[i], 1, 30, depth)) {
-      depth_given = true;
-    } else {
-      std::fprintf(stderr, "usage: trevask-dev pv-lines [depth 1-30] [--threads 1-64]\n");
-      return 2;
-    }
+  if (!parse_depth_and_threads(arguments, depth, threads)) {
+    std::fprintf(stderr, "usage: trevask-dev pv-lines [depth 1-30] [--threads 1-64]\n");
+    return 2;
   }
   Game checker;
   create_game(checker);
