@@ -324,15 +324,49 @@ class XboardRun:
             self.outcome = "error"
             self.faults.append("xboard: " + fatal)
         self.seconds = time.time() - started
-        # Let the engines' guards write their records after xboard's end.
-        time.sleep(0.5)
+        # xboard may end before its engines do: one still in a long think when
+        # told to quit (an opponent that has just lost on time) can take seconds.
+        # Their guards write the records as they end.
+        self._wait_for_guards(GUARD_GRACE_SECONDS)
         for slot, code in self.crashes():
             self.faults.append("%s engine (%s) ended with status %d" % (
                 slot, (self.first if slot == "first" else self.second).name, code))
         return self
 
 
+    def _status_files(self):
+        # The slots' records, and those of the guards that polyglot starts
+        # inside an engine's directory (see trevask_uci_engine).
+        paths = set(self.status.values())
+        for engine in (self.first, self.second):
+            paths.add(os.path.join(os.path.abspath(engine.directory), "trevask.status"))
+        return paths
+
+    def _wait_for_guards(self, seconds):
+        """Waits, at most `seconds`, until no guard of this run's engines is still running."""
+        deadline = time.time() + seconds
+        while time.time() < deadline and _guards_running(self._status_files()):
+            time.sleep(0.1)
+
+
 STALL_SECONDS = 90
+GUARD_GRACE_SECONDS = 10
+
+
+def _guards_running(status_files):
+    """Whether a guard (engine-guard.sh STATUS_FILE ...) of one of these files still runs."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                words = f.read().split(b"\0")
+        except OSError:
+            continue
+        for index, word in enumerate(words[:-1]):
+            if word.endswith(b"engine-guard.sh") and words[index + 1].decode(errors="replace") in status_files:
+                return True
+    return False
 
 
 def _fatal_message(path):

@@ -295,13 +295,19 @@ def check_run(name, run, watched, plies):
         faults.append("%s: %d games saved instead of %d" % (name, len(games), run.games))
     if len(dialogue) < len(games):
         faults.append("%s: the debug file shows %d games for %d saved" % (name, len(dialogue), len(games)))
-    # Every engine process ends with status 0 when xboard tells it to quit.
+    # Every engine process of ours ends with status 0 when xboard tells it to
+    # quit. An opponent still deep in a search when told (Fairy-Max, once it
+    # has lost on time in a lost position) is killed by xboard and leaves no
+    # record: that is reported, not a fault; a failure of its own still is.
+    report = []
     for slot, codes in run.engine_ends().items():
-        if not codes:
+        if not codes and slot not in watched:
+            report.append("%s: the %s engine (%s) left no exit status: xboard ended it (reported, not a fault)"
+                          % (name, slot, (run.first if slot == "first" else run.second).name))
+        elif not codes:
             faults.append("%s: no exit status recorded for the %s engine" % (name, slot))
         elif any(codes):
             faults.append("%s: the %s engine ended with status %s" % (name, slot, codes))
-    report = []
     for index, game in enumerate(games):
         talk = dialogue[index] if index < len(dialogue) else None
         summary, game_faults = xg.check_game(game, talk, watched, plies)

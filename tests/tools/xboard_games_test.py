@@ -3,6 +3,7 @@
 starts xboard with."""
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -167,6 +168,37 @@ class XboardSettings(unittest.TestCase):
         self.assertEqual((seen.returncode, seen.stdout, seen.stderr), (0, "", ""))
         with open(account) as f:
             self.assertEqual(f.read(), user_setting)
+
+
+class GuardRecords(unittest.TestCase):
+    """An engine that ends after xboard has (one still thinking when told to quit) has its exit
+    status read all the same; one that never ends is still found without a record."""
+
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(self.scratch.cleanup)
+        engine = xg.Engine(["true"], os.path.join(self.scratch.name, "engine"), "E")
+        self.run_ = xg.XboardRun(os.path.join(self.scratch.name, "run"), engine, engine, 1, (40, "0:20", 0))
+        os.makedirs(self.run_.workdir)
+
+    def guard(self, slot, seconds):
+        process = subprocess.Popen([xg.GUARD, self.run_.status[slot], "sleep", str(seconds)],
+                                   start_new_session=True)
+        self.addCleanup(process.wait)
+        # The guard and its engine together.
+        self.addCleanup(lambda: process.poll() is None and os.killpg(process.pid, signal.SIGKILL))
+        return process
+
+    def test_a_late_engine_end_is_recorded(self):
+        self.guard("first", 1)
+        self.run_._wait_for_guards(30)
+        self.assertEqual(self.run_.engine_ends(), {"first": [0], "second": []})
+
+    def test_an_engine_that_never_ends_leaves_no_record(self):
+        process = self.guard("second", 60)
+        self.run_._wait_for_guards(0.5)
+        self.assertIsNone(process.poll())
+        self.assertEqual(self.run_.engine_ends()["second"], [])
 
 
 if __name__ == "__main__":
